@@ -1,0 +1,38 @@
+# The two commands a player or developer needs: `make play` and `make test`.
+# Both install the Debian packages they need when missing.
+
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
+  libfontconfig-dev fonts-ipafont-gothic nlohmann-json3-dev libgtest-dev
+TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils
+
+.PHONY: all play test build deps test-deps assets clean
+
+all: build
+
+deps:
+	@bash tools/ensure-packages.sh $(BUILD_PKGS)
+
+test-deps:
+	@bash tools/ensure-packages.sh $(BUILD_PKGS) $(TEST_PKGS)
+
+$(BUILD)/Makefile: CMakeLists.txt
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	./$(BUILD)/kel
+
+test: test-deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+assets:
+	bash tools/make-assets.sh
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,67 @@
+// The last mile of the platform: what differs between the real window and
+// the headless test backend. Everything above it is shared.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/surface.h"
+
+namespace kel::platform {
+
+enum MouseButton : int { kLeft = 1, kRight = 2, kMiddle = 4 };
+
+struct InputEvent {
+  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise } kind = None;
+  int x = 0;  // window pixels
+  int y = 0;
+  int button = 0;   // the button pressed or released
+  int buttons = 0;  // the buttons held (moves)
+  int clicks = 1;   // 2 for the second press of a double click
+};
+
+struct ScreenInfo {
+  int width = 1280;  // pixels
+  int height = 1024;
+  int twipsX = 15;  // twips per pixel (15 at 96 dpi)
+  int twipsY = 15;
+  int bitsPixel = 32;
+  int planes = 1;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Milliseconds since start, for the timers.
+  virtual uint64_t NowMs() = 0;
+  // The wall clock's second of the minute, 0 to 59.
+  virtual int WallSecond() = 0;
+  // A clock reading for reseeding the random generator.
+  virtual uint64_t ClockSeed() = 0;
+
+  // Wait up to timeoutMs (-1: forever) for one input event.
+  virtual bool WaitEvent(InputEvent& ev, int timeoutMs) = 0;
+  // Take an already pending event without waiting.
+  virtual bool PollEvent(InputEvent& ev) = 0;
+
+  // Show the composed window (380 x 390).
+  virtual void Present(const Surface& frame) = 0;
+  // Show it and wait one refresh period, for animations that must show
+  // every frame once.
+  virtual void PresentPaced(const Surface& frame) = 0;
+
+  // Play a whole WAVE file held in memory; a new sound stops the last.
+  virtual void PlaySound(const uint8_t* wav, size_t size) = 0;
+  // A modal message box with an OK button.
+  virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
+
+  virtual ScreenInfo Screen() = 0;
+  // Window position in screen pixels.
+  virtual void PlaceWindow(int left, int top) = 0;
+  virtual void ShowWindow() = 0;
+  virtual void CloseWindow() = 0;
+};
+
+}  // namespace kel::platform

@@ -1,0 +1,138 @@
+#include "platform/controls.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+
+namespace kel::platform {
+
+Rect Rect::Intersect(const Rect& o) const {
+  int l = std::max(x, o.x), t = std::max(y, o.y);
+  int r = std::min(x + w, o.x + o.w), b = std::min(y + h, o.y + o.h);
+  return Rect{l, t, std::max(0, r - l), std::max(0, b - t)};
+}
+
+void Control::Move(int left, int top, int width, int height) {
+  Left = left;
+  Top = top;
+  Width = width;
+  Height = height;
+}
+
+void Control::AddChild(Control* child) {
+  child->parent_ = this;
+  children_.push_back(child);
+}
+
+void Control::BringToFront() {
+  if (!parent_) return;
+  auto& v = parent_->children_;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  v.push_back(this);
+}
+
+bool Control::EffectivelyEnabled() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (!c->Enabled) return false;
+  return true;
+}
+
+bool Control::EffectivelyVisible() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (!c->Visible) return false;
+  return true;
+}
+
+void Control::WindowOrigin(int& x, int& y) const {
+  x = 0;
+  y = 0;
+  for (const Control* c = this; c && c->parent_; c = c->parent_) {
+    x += c->Left;
+    y += c->Top;
+  }
+}
+
+void Control::Paint(Surface& frame, int ox, int oy, const Rect& clip) const {
+  if (!Visible) return;
+  Rect mine = Rect{ox, oy, Width, Height}.Intersect(clip);
+  if (mine.Empty()) return;
+  PaintSelf(frame, ox, oy, mine);
+  for (const Control* c : children_) c->Paint(frame, ox + c->Left, oy + c->Top, mine);
+}
+
+void Control::PaintSelf(Surface&, int, int, const Rect&) const {}
+void Control::OnMouseDown(Ui&, int, int, int) {}
+void Control::OnMouseUp(Ui&, int, int, int) {}
+void Control::OnMouseMove(Ui&, int, int, int) {}
+
+PictureBox::PictureBox(std::string name, Color back) : Control(std::move(name)) {
+  Image.BackColor = back;
+}
+
+void PictureBox::Resize(int width, int height) {
+  Width = width;
+  Height = height;
+  if (Image.Width() != width || Image.Height() != height) Image.Resize(width, height, Image.BackColor);
+}
+
+void PictureBox::SetPicture(const Surface& bitmap) {
+  if (AutoSize) {
+    Width = bitmap.Width();
+    Height = bitmap.Height();
+    Image.Resize(bitmap.Width(), bitmap.Height(), Image.BackColor);
+  } else {
+    Image.Clear();
+  }
+  BitBlt(Image, 0, 0, bitmap.Width(), bitmap.Height(), bitmap, 0, 0, Rop::Copy);
+}
+
+void PictureBox::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
+  // Beyond the image the box shows its back colour.
+  for (int y = clip.y; y < clip.y + clip.h; ++y) {
+    Color* row = frame.Row(y);
+    int iy = y - oy;
+    for (int x = clip.x; x < clip.x + clip.w; ++x) {
+      int ix = x - ox;
+      row[x] = Image.Contains(ix, iy) ? Image.At(ix, iy) : Image.BackColor;
+    }
+  }
+}
+
+void Label::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
+  Surface view;  // the frame clipped to the label, drawn through a mask
+  auto paintMask = [&](int x, int y, int w, int h, const std::vector<uint8_t>& mask, Color c) {
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i)
+        if (mask[static_cast<size_t>(j) * w + i] && clip.Contains(x + i, y + j))
+          frame.Set(x + i, y + j, c);
+  };
+  int inset = 0;
+  if (Border) {
+    inset = 1;
+    for (int x = ox; x < ox + Width; ++x) {
+      if (clip.Contains(x, oy)) frame.Set(x, oy, kBlack);
+      if (clip.Contains(x, oy + Height - 1)) frame.Set(x, oy + Height - 1, kBlack);
+    }
+    for (int y = oy; y < oy + Height; ++y) {
+      if (clip.Contains(ox, y)) frame.Set(ox, y, kBlack);
+      if (clip.Contains(ox + Width - 1, y)) frame.Set(ox + Width - 1, y, kBlack);
+    }
+  }
+  if (!Caption.empty()) {
+    const TextImage& img = RenderText(TextFont, Caption);
+    paintMask(ox + inset + 1, oy + inset, img.Width, img.Height, img.Mask, ForeColor);
+  }
+}
+
+void Shape::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
+  constexpr int kBorder = 3;
+  for (int y = oy; y < oy + Height; ++y) {
+    for (int x = ox; x < ox + Width; ++x) {
+      bool edge = x < ox + kBorder || y < oy + kBorder || x >= ox + Width - kBorder ||
+                  y >= oy + Height - kBorder;
+      if (edge && clip.Contains(x, y)) frame.Set(x, y, BorderColor);
+    }
+  }
+}
+
+}  // namespace kel::platform

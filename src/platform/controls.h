@@ -1,0 +1,120 @@
+// The controls the window is built from: picture surfaces, transparent
+// labels, frame shapes and a horizontal scroll bar, in a parent/child tree.
+// Coordinates are pixels relative to the parent.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace kel::platform {
+
+class Ui;
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+  Rect Intersect(const Rect& o) const;
+  bool Empty() const { return w <= 0 || h <= 0; }
+};
+
+using MouseHandler = std::function<void(int button, int shift, float x, float y)>;
+
+class Control {
+ public:
+  explicit Control(std::string name) : Name(std::move(name)) {}
+  virtual ~Control() = default;
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  std::string Name;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Visible = true;
+  bool Enabled = true;
+
+  void Move(int left, int top, int width, int height);
+  void Move(int left, int top) { Move(left, top, Width, Height); }
+
+  Control* Parent() const { return parent_; }
+  // Children are kept back to front; a new child goes on top.
+  void AddChild(Control* child);
+  void BringToFront();
+  const std::vector<Control*>& Children() const { return children_; }
+
+  // Enabled and every parent enabled.
+  bool EffectivelyEnabled() const;
+  bool EffectivelyVisible() const;
+  // Top-left in window pixels.
+  void WindowOrigin(int& x, int& y) const;
+
+  // Whether the control takes mouse events (shapes let them through).
+  virtual bool TakesMouse() const { return true; }
+
+  // Paint self then children onto the window frame; (ox, oy) is this
+  // control's origin in the frame, clip the visible window area.
+  void Paint(Surface& frame, int ox, int oy, const Rect& clip) const;
+
+  MouseHandler MouseDown, MouseUp, MouseMove;
+  std::function<void()> DblClick;
+
+  // Built-in behaviour before the handlers (the scroll bar's own buttons).
+  virtual void OnMouseDown(Ui&, int button, int x, int y);
+  virtual void OnMouseUp(Ui&, int button, int x, int y);
+  virtual void OnMouseMove(Ui&, int buttons, int x, int y);
+
+ protected:
+  virtual void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const;
+
+ private:
+  Control* parent_ = nullptr;
+  std::vector<Control*> children_;
+};
+
+// A picture surface with a retained image.
+class PictureBox : public Control {
+ public:
+  explicit PictureBox(std::string name, Color back = kWindowColor);
+  // The retained image; its back colour is the control's.
+  Surface Image;
+  bool AutoSize = false;
+
+  void SetBackColor(Color c) { Image.BackColor = c; }
+  // Clear the picture: the back colour everywhere.
+  void Cls() { Image.Clear(); }
+  // Load a bitmap at (0, 0); an auto-sized box takes its size.
+  void SetPicture(const Surface& bitmap);
+  // Keep the image the size of the control.
+  void Resize(int width, int height);
+
+ protected:
+  void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;
+};
+
+// A transparent label: optional text and a thin border.
+class Label : public Control {
+ public:
+  explicit Label(std::string name) : Control(std::move(name)) {}
+  std::string Caption;
+  Color ForeColor = kBlack;
+  Font TextFont;
+  bool Border = false;
+
+ protected:
+  void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;
+};
+
+// A frame: a 3-pixel border drawn inside its rectangle, no fill.
+class Shape : public Control {
+ public:
+  explicit Shape(std::string name, Color border) : Control(std::move(name)), BorderColor(border) {}
+  Color BorderColor;
+  bool TakesMouse() const override { return false; }
+
+ protected:
+  void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;
+};
+
+}  // namespace kel::platform

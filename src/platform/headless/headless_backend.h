@@ -1,0 +1,54 @@
+// The test backend: no window, virtual time, injected events. The wall
+// clock's second is (start second + floor(time / 1000)) mod 60.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace kel::platform {
+
+class HeadlessBackend : public Backend {
+ public:
+  ScreenInfo Settings;
+  int StartSecond = 0;
+
+  uint64_t NowMs() override { return now_; }
+  int WallSecond() override { return static_cast<int>((StartSecond + now_ / 1000) % 60); }
+  uint64_t ClockSeed() override { return now_; }
+  void SetNow(uint64_t ms) { now_ = ms; }
+
+  void Push(const InputEvent& ev) { queue_.push_back(ev); }
+  bool WaitEvent(InputEvent& ev, int) override { return PollEvent(ev); }
+  bool PollEvent(InputEvent& ev) override {
+    if (queue_.empty()) return false;
+    ev = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+
+  void Present(const Surface& frame) override { last_ = frame; }
+  void PresentPaced(const Surface& frame) override { last_ = frame; }
+  const Surface& LastFrame() const { return last_; }
+
+  void PlaySound(const uint8_t*, size_t) override {}
+  void ShowMessage(const std::string&, const std::string&) override {}
+
+  ScreenInfo Screen() override { return Settings; }
+  void PlaceWindow(int, int) override {}
+  void ShowWindow() override { shown_ = true; }
+  void CloseWindow() override { closed_ = true; }
+  bool Shown() const { return shown_; }
+  bool WindowClosed() const { return closed_; }
+
+ private:
+  uint64_t now_ = 0;
+  std::deque<InputEvent> queue_;
+  Surface last_;
+  bool shown_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace kel::platform

@@ -1,0 +1,162 @@
+#include "platform/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace kel::platform {
+
+namespace {
+
+int g_twips = 15;
+
+// The Japanese face the game names; when it is missing we take a free
+// proportional Gothic, then anything that covers Japanese.
+const char kJapaneseFace[] = "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
+
+std::string Match(const std::string& family, const char* lang, bool requireFamily) {
+  static bool inited = FcInit();
+  if (!inited) return {};
+  FcPattern* pat = FcPatternCreate();
+  if (!family.empty())
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (lang) {
+    FcLangSet* ls = FcLangSetCreate();
+    FcLangSetAdd(ls, reinterpret_cast<const FcChar8*>(lang));
+    FcPatternAddLangSet(pat, FC_LANG, ls);
+    FcLangSetDestroy(ls);
+  }
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcPattern* m = FcFontMatch(nullptr, pat, &res);
+  std::string out;
+  if (m) {
+    FcChar8* file = nullptr;
+    FcChar8* fam = nullptr;
+    bool ok = FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch;
+    if (ok && requireFamily) {
+      ok = FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch &&
+           FcStrCmpIgnoreCase(fam, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+    }
+    if (ok && lang && !requireFamily) {
+      FcLangSet* have = nullptr;
+      ok = FcPatternGetLangSet(m, FC_LANG, 0, &have) == FcResultMatch &&
+           FcLangSetHasLang(have, reinterpret_cast<const FcChar8*>(lang)) != FcLangDifferentLang;
+    }
+    if (ok) out = reinterpret_cast<const char*>(file);
+    FcPatternDestroy(m);
+  }
+  FcPatternDestroy(pat);
+  return out;
+}
+
+std::string Resolve(const std::string& face) {
+  if (face == kJapaneseFace || face.empty() == false) {
+    if (face == kJapaneseFace) {
+      std::string f = Match(face, nullptr, true);
+      if (f.empty()) f = Match("IPAPGothic", nullptr, true);
+      if (f.empty()) f = Match("", "ja", false);
+      if (!f.empty()) return f;
+    } else {
+      std::string f = Match(face, nullptr, false);
+      if (!f.empty()) return f;
+    }
+  }
+  // The default face: a plain sans.
+  std::string f = Match("DejaVu Sans", nullptr, true);
+  if (f.empty()) f = Match("sans-serif", nullptr, false);
+  return f;
+}
+
+struct FontCache {
+  std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts;
+  std::map<std::pair<std::string, bool>, std::string> files;
+  std::map<std::tuple<std::string, int, bool, std::string>, TextImage> images;
+  ~FontCache() {
+    for (auto& [k, f] : fonts)
+      if (f) TTF_CloseFont(f);
+  }
+};
+
+FontCache& Cache() {
+  static FontCache c;
+  return c;
+}
+
+int PixelSize(double points) {
+  // A point is 20 twips.
+  return std::max(1, static_cast<int>(std::lround(points * 20.0 / g_twips)));
+}
+
+TTF_Font* OpenFont(const Font& font) {
+  if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+  auto& c = Cache();
+  std::string file = ResolveFontFile(font.Face, font.Bold);
+  int px = PixelSize(font.Size);
+  auto key = std::make_tuple(file, px, font.Bold);
+  auto it = c.fonts.find(key);
+  if (it != c.fonts.end()) return it->second;
+  TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
+  if (f) {
+    // Size by pixel height of the em, not of the line.
+    TTF_SetFontHinting(f, TTF_HINTING_MONO);
+    if (font.Bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  }
+  c.fonts[key] = f;
+  return f;
+}
+
+}  // namespace
+
+void SetTextTwipsPerPixel(int twips) { g_twips = twips > 0 ? twips : 15; }
+
+std::string ResolveFontFile(const std::string& face, bool bold) {
+  auto& c = Cache();
+  auto key = std::make_pair(face, bold);
+  auto it = c.files.find(key);
+  if (it != c.files.end()) return it->second;
+  std::string f = Resolve(face);
+  c.files[key] = f;
+  return f;
+}
+
+const TextImage& RenderText(const Font& font, const std::string& utf8) {
+  static const TextImage kNone;
+  if (utf8.empty()) return kNone;
+  auto& c = Cache();
+  auto key = std::make_tuple(font.Face, PixelSize(font.Size), font.Bold, utf8);
+  auto it = c.images.find(key);
+  if (it != c.images.end()) return it->second;
+  TextImage img;
+  if (TTF_Font* f = OpenFont(font)) {
+    SDL_Color white{255, 255, 255, 255};
+    if (SDL_Surface* s = TTF_RenderUTF8_Solid(f, utf8.c_str(), white)) {
+      img.Width = s->w;
+      img.Height = s->h;
+      img.Mask.assign(static_cast<size_t>(s->w) * s->h, 0);
+      SDL_LockSurface(s);
+      for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w; ++x) img.Mask[static_cast<size_t>(y) * s->w + x] = row[x] != 0;
+      }
+      SDL_UnlockSurface(s);
+      SDL_FreeSurface(s);
+    }
+  }
+  return c.images.emplace(key, std::move(img)).first->second;
+}
+
+void Print(Surface& s, const std::string& utf8) {
+  const TextImage& img = RenderText(s.TextFont, utf8);
+  PaintMask(s, s.CurrentX, s.CurrentY, img.Width, img.Height, img.Mask, s.ForeColor);
+  s.CurrentY += img.Height > 0 ? img.Height : PixelSize(s.TextFont.Size);
+  s.CurrentX = 0;
+}
+
+}  // namespace kel::platform

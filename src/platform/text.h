@@ -1,0 +1,35 @@
+// Text rendering for Print and labels. Glyphs are rendered without
+// anti-aliasing, so printing the same text again in another colour recolours
+// it exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace kel::platform {
+
+struct TextImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Mask;  // Width * Height, non-zero where ink
+};
+
+// Twips per pixel of the screen fix how many pixels a point is.
+void SetTextTwipsPerPixel(int twips);
+
+// Renders UTF-8 text in the font; an empty image when the text is empty or
+// no face could be found.
+const TextImage& RenderText(const Font& font, const std::string& utf8);
+
+// The file a face name resolves to (for diagnostics and tests).
+std::string ResolveFontFile(const std::string& face, bool bold);
+
+// Print at the surface's current position in its fore colour, without
+// filling the background; then move the position to the start of the next
+// line, as a picture box does.
+void Print(Surface& s, const std::string& utf8);
+
+}  // namespace kel::platform

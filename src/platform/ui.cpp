@@ -1,0 +1,204 @@
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/resources.h"
+#include "platform/timer.h"
+
+namespace kel::platform {
+
+Ui::Ui(Backend& backend) : backend_(backend), window_("Frmmain", kWhite) {
+  window_.Resize(kWidth, kHeight);
+  window_.Cls();
+}
+
+Ui::~Ui() = default;
+
+Control* Ui::HitTest(Control& c, int x, int y, int ox, int oy) {
+  if (!c.Visible || !Rect{ox, oy, c.Width, c.Height}.Contains(x, y)) return nullptr;
+  const auto& kids = c.Children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    Control* k = *it;
+    if (Control* hit = HitTest(*k, x, y, ox + k->Left, oy + k->Top)) return hit;
+  }
+  return c.TakesMouse() ? &c : nullptr;
+}
+
+void Ui::Dispatch(const InputEvent& ev) {
+  if (closed_) return;
+  auto local = [](Control* c, int x, int y, int& lx, int& ly) {
+    int ox, oy;
+    c->WindowOrigin(ox, oy);
+    lx = x - ox;
+    ly = y - oy;
+  };
+  int lx = 0, ly = 0;
+  switch (ev.kind) {
+    case InputEvent::MouseDown: {
+      Control* target = capture_;
+      if (!target) {
+        target = HitTest(window_, ev.x, ev.y, 0, 0);
+        // A disabled control (or one under a disabled parent) swallows the press.
+        if (!target || !target->EffectivelyEnabled()) {
+          lastPressed_ = nullptr;
+          return;
+        }
+        capture_ = target;
+      }
+      captureButtons_ |= ev.button;
+      bool dbl = ev.clicks % 2 == 0 && target == lastPressed_;
+      lastPressed_ = dbl ? nullptr : target;
+      local(target, ev.x, ev.y, lx, ly);
+      target->OnMouseDown(*this, ev.button, lx, ly);
+      if (closed_) return;
+      if (dbl) {
+        if (target->DblClick) target->DblClick();
+      } else if (target->MouseDown) {
+        target->MouseDown(ev.button, 0, static_cast<float>(lx), static_cast<float>(ly));
+      }
+      break;
+    }
+    case InputEvent::MouseUp: {
+      Control* target = capture_;
+      if (!target) return;
+      captureButtons_ &= ~ev.button;
+      if (captureButtons_ == 0) capture_ = nullptr;
+      local(target, ev.x, ev.y, lx, ly);
+      target->OnMouseUp(*this, ev.button, lx, ly);
+      if (closed_) return;
+      if (target->MouseUp)
+        target->MouseUp(ev.button, 0, static_cast<float>(lx), static_cast<float>(ly));
+      break;
+    }
+    case InputEvent::MouseMove: {
+      Control* target = capture_;
+      if (!target) {
+        target = HitTest(window_, ev.x, ev.y, 0, 0);
+        if (!target || !target->EffectivelyEnabled()) return;
+      }
+      local(target, ev.x, ev.y, lx, ly);
+      target->OnMouseMove(*this, ev.buttons, lx, ly);
+      if (closed_) return;
+      if (target->MouseMove)
+        target->MouseMove(ev.buttons, 0, static_cast<float>(lx), static_cast<float>(ly));
+      break;
+    }
+    case InputEvent::Quit:
+      Close();
+      break;
+    default:
+      break;
+  }
+}
+
+void Ui::AddTimer(Timer* t) { timers_.push_back(t); }
+
+void Ui::RemoveTimer(Timer* t) { timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end()); }
+
+uint64_t Ui::NextDue() const {
+  uint64_t next = std::numeric_limits<uint64_t>::max();
+  for (const Timer* t : timers_)
+    if (t->Armed()) next = std::min(next, t->Due());
+  return next;
+}
+
+void Ui::FireDueTimers() {
+  if (closed_) return;
+  uint64_t now = Now();
+  std::vector<Timer*> due;
+  for (Timer* t : timers_)
+    if (t->Armed() && t->Due() <= now) due.push_back(t);
+  std::stable_sort(due.begin(), due.end(), [](Timer* a, Timer* b) { return a->Due() < b->Due(); });
+  for (Timer* t : due) {
+    if (closed_) return;
+    // An earlier handler may have stopped or restarted it.
+    if (std::find(timers_.begin(), timers_.end(), t) == timers_.end()) continue;
+    if (t->Armed() && t->Due() <= now) t->Fire();
+  }
+}
+
+const Surface& Ui::Compose() {
+  if (frame_.Width() != kWidth || frame_.Height() != kHeight) frame_.Resize(kWidth, kHeight, kWhite);
+  window_.Paint(frame_, 0, 0, Rect{0, 0, kWidth, kHeight});
+  return frame_;
+}
+
+void Ui::PresentIfDirty() {
+  if (!dirty_ || !shown_ || closed_) return;
+  dirty_ = false;
+  backend_.Present(Compose());
+  ++presents_;
+}
+
+void Ui::PresentNow() {
+  if (!shown_ || closed_) return;
+  dirty_ = false;
+  backend_.PresentPaced(Compose());
+  ++presents_;
+}
+
+void Ui::Run() {
+  while (!closed_) {
+    PresentIfDirty();
+    uint64_t next = NextDue();
+    int timeout = -1;
+    if (next != std::numeric_limits<uint64_t>::max()) {
+      uint64_t now = Now();
+      timeout = next > now ? static_cast<int>(std::min<uint64_t>(next - now, 1u << 30)) : 0;
+    }
+    InputEvent ev;
+    if (backend_.WaitEvent(ev, timeout)) {
+      Dispatch(ev);
+      while (!closed_ && backend_.PollEvent(ev)) Dispatch(ev);
+    }
+    FireDueTimers();
+  }
+}
+
+void Ui::Yield() {
+  InputEvent ev;
+  while (!closed_ && backend_.PollEvent(ev)) Dispatch(ev);
+  PresentIfDirty();
+}
+
+void Ui::Close() {
+  if (closing_) return;
+  closing_ = true;
+  if (OnUnload) OnUnload();
+  closed_ = true;
+  capture_ = nullptr;
+  backend_.CloseWindow();
+}
+
+void Ui::PlaySound(int id) {
+  sounds_.push_back(id);
+  Bytes b = LoadCustomResource(id, "QEB_SOUND");
+  if (!b.empty()) backend_.PlaySound(b.data, b.size);
+}
+
+std::vector<int> Ui::TakeSounds() {
+  std::vector<int> out;
+  out.swap(sounds_);
+  return out;
+}
+
+void Ui::MessageBox(const std::string& text) {
+  messages_.push_back(text);
+  backend_.ShowMessage("Kel", text);
+}
+
+void Ui::PlaceWindow(int left, int top) {
+  winLeft_ = left;
+  winTop_ = top;
+  backend_.PlaceWindow(left, top);
+}
+
+void Ui::ShowWindow() {
+  shown_ = true;
+  dirty_ = true;
+  PresentIfDirty();
+  backend_.ShowWindow();
+}
+
+}  // namespace kel::platform

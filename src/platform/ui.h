@@ -1,0 +1,99 @@
+// The event loop and the window: input dispatch (hit test, capture, double
+// clicks), timers, repaint and the services the game asks of the platform.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/controls.h"
+#include "platform/random.h"
+#include "platform/surface.h"
+
+namespace kel::platform {
+
+class Timer;
+
+class Ui {
+ public:
+  static constexpr int kWidth = 380;
+  static constexpr int kHeight = 390;
+
+  explicit Ui(Backend& backend);
+  ~Ui();
+
+  Backend& GetBackend() { return backend_; }
+  // The window's client area: every control hangs below it.
+  PictureBox& Window() { return window_; }
+
+  uint64_t Now() { return backend_.NowMs(); }
+  int WallSecond() { return backend_.WallSecond(); }
+  uint64_t ClockSeed() { return backend_.ClockSeed(); }
+  Random& Rng() { return rng_; }
+
+  // Input.
+  void Dispatch(const InputEvent& ev);
+
+  // Timers.
+  void AddTimer(Timer* t);
+  void RemoveTimer(Timer* t);
+  // Earliest due time of an armed timer, or UINT64_MAX.
+  uint64_t NextDue() const;
+  // Fire every timer due by now, earliest first, each once.
+  void FireDueTimers();
+
+  // Repaint: mark the window; the loop presents once after the handlers.
+  void Refresh() { dirty_ = true; }
+  void PresentIfDirty();
+  // Present at once, paced by the display: every frame is seen.
+  void PresentNow();
+  const Surface& Compose();
+  int Presents() const { return presents_; }
+
+  // The real loop: wait for input or the next timer, until closed.
+  void Run();
+  // Process pending events, then return.
+  void Yield();
+
+  // Unload: runs the exit step once, then closes the window.
+  std::function<void()> OnUnload;
+  void Close();
+  bool Closed() const { return closed_; }
+
+  // Services.
+  void PlaySound(int id);
+  std::vector<int> TakeSounds();
+  void MessageBox(const std::string& text);
+  const std::vector<std::string>& Messages() const { return messages_; }
+
+  // Window placement, in screen pixels.
+  int WindowLeft() const { return winLeft_; }
+  int WindowTop() const { return winTop_; }
+  void PlaceWindow(int left, int top);
+  void ShowWindow();
+
+ private:
+  Control* HitTest(Control& c, int x, int y, int ox, int oy);
+
+  Backend& backend_;
+  PictureBox window_;
+  Random rng_;
+  std::vector<Timer*> timers_;
+  bool dirty_ = true;
+  int presents_ = 0;
+  bool closed_ = false;
+  bool closing_ = false;
+  Surface frame_;
+  Control* capture_ = nullptr;
+  int captureButtons_ = 0;
+  Control* lastPressed_ = nullptr;
+  std::vector<int> sounds_;
+  std::vector<std::string> messages_;
+  int winLeft_ = 0, winTop_ = 0;
+  bool shown_ = false;
+};
+
+}  // namespace kel::platform

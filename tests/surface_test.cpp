@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "platform/surface.h"
+
+using namespace kel::platform;
+
+namespace {
+
+Surface Filled(int w, int h, Color c) { return Surface(w, h, c); }
+
+}  // namespace
+
+TEST(RasterOps, PixelTable) {
+  struct Case {
+    Rop rop;
+    Color src, dst, want;
+  };
+  const Case cases[] = {
+      {Rop::Copy, 0x123456, 0xABCDEF, 0x123456},
+      {Rop::Erase, 0xFFFFFF, 0x000000, 0xFFFFFF},  // white mask on black: white
+      {Rop::Erase, 0xFFFFFF, 0x336699, 0xCC9966},  // white mask: NOT dst
+      {Rop::Erase, 0x000000, 0x336699, 0x000000},  // black mask: black
+      {Rop::Erase, 0xF0F0F0, 0x0FF00F, 0xF000F0},
+      {Rop::Invert, 0xFFFFFF, 0xCC9966, 0x336699},
+      {Rop::Invert, 0x000000, 0x336699, 0x336699},
+      {Rop::Invert, 0x123456, 0x123456, 0x000000},
+  };
+  for (const auto& c : cases) {
+    Surface src = Filled(1, 1, c.src), dst = Filled(1, 1, c.dst);
+    BitBlt(dst, 0, 0, 1, 1, src, 0, 0, c.rop);
+    EXPECT_EQ(dst.At(0, 0), c.want) << std::hex << c.src << " " << c.dst;
+  }
+}
+
+TEST(RasterOps, MaskedSpriteKeepsBackgroundWhereMaskIsWhite) {
+  // 2 x 1 sprite over a 2 x 2 bitmap: image on top, mask below.
+  Surface sprite(2, 2, kWhite);
+  sprite.Set(0, 0, 0xD0202A);  // opaque pixel of the image
+  sprite.Set(0, 1, kBlack);    // its mask: black = opaque
+  Surface bg(2, 1, 0x0A1030);
+  BitBlt(bg, 0, 0, 2, 1, sprite, 0, 1, Rop::Erase);
+  BitBlt(bg, 0, 0, 2, 1, sprite, 0, 0, Rop::Invert);
+  EXPECT_EQ(bg.At(0, 0), 0xD0202Au);
+  EXPECT_EQ(bg.At(1, 0), 0x0A1030u);
+}
+
+TEST(RasterOps, ClipsAtEveryEdge) {
+  // A 4 x 4 source of distinct pixels copied partly outside a 4 x 4 target.
+  Surface src(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) src.Set(x, y, static_cast<Color>(1 + x + 4 * y));
+  struct Case {
+    int dx, dy, sx, sy;
+    int px, py;  // a pixel of the target
+    Color want;  // 0: untouched
+  };
+  const Case cases[] = {
+      {-2, 0, 0, 0, 0, 0, 3},   // left edge: source column 2 lands at 0
+      {0, -3, 0, 0, 0, 0, 13},  // top edge
+      {3, 0, 0, 0, 3, 0, 1},    // right edge: only one column fits
+      {0, 3, 0, 0, 0, 3, 1},    // bottom edge
+      {0, 0, -1, 0, 0, 0, 0},   // source left of its surface: nothing there
+      {0, 0, -1, 0, 1, 0, 1},
+      {0, 0, 2, 2, 1, 1, 16},   // source runs off its right/bottom
+      {0, 0, 2, 2, 2, 2, 0},
+  };
+  for (const auto& c : cases) {
+    Surface dst(4, 4, 0);
+    BitBlt(dst, c.dx, c.dy, 4, 4, src, c.sx, c.sy, Rop::Copy);
+    EXPECT_EQ(dst.At(c.px, c.py), c.want) << c.dx << "," << c.dy << " " << c.sx << "," << c.sy;
+  }
+}
+
+TEST(RasterOps, StretchShrinksByDroppingAndGrowsByRepeating) {
+  Surface src(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) src.Set(x, y, static_cast<Color>(x | (y << 8)));
+  Surface small(64, 64, 0);
+  StretchBlt(small, 0, 0, 64, 64, src, 0, 0, 256, 256);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(small.At(x, y), static_cast<Color>(4 * x | (4 * y << 8)));
+  Surface big(8, 2, 0);
+  StretchBlt(big, 0, 0, 8, 2, src, 10, 20, 2, 1);
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(big.At(x, 0), static_cast<Color>((10 + x / 4) | (20 << 8)));
+    EXPECT_EQ(big.At(x, 1), big.At(x, 0));
+  }
+  // One column: every row of a 192-high picture squeezed into x = 0.
+  Surface col(3, 192, 0);
+  StretchBlt(col, 1, 0, 1, 192, src, 0, 0, 192, 192);
+  EXPECT_EQ(col.At(1, 100), static_cast<Color>(0 | (100 << 8)));
+  EXPECT_EQ(col.At(0, 100), 0u);
+  EXPECT_EQ(col.At(2, 100), 0u);
+}
+
+TEST(RasterOps, FilledBoxCoversCornersWithPenWidth) {
+  Surface s(256, 256, 0);
+  s.DrawWidth = 5;
+  DrawLine(s, 0, 0, 255, 255, kLightYellow, LineKind::FilledBox);
+  EXPECT_EQ(s.At(0, 0), kLightYellow);
+  EXPECT_EQ(s.At(255, 255), kLightYellow);
+  EXPECT_EQ(s.At(128, 17), kLightYellow);
+}
