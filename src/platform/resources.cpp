@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -42,7 +43,9 @@ const Surface& LoadBitmapResource(int id) {
   auto it = cache.find(id);
   if (it != cache.end()) return it->second;
   Surface s;
-  Bytes b = LoadAssetFile("bitmaps/" + std::to_string(id) + ".bmp");
+  char key[32];
+  std::snprintf(key, sizeof key, "bitmaps/%02d.bmp", id);
+  Bytes b = LoadAssetFile(key);
   DecodeBmp(b.data, b.size, s);
   return cache.emplace(id, std::move(s)).first->second;
 }

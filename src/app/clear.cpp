@@ -1,0 +1,97 @@
+// The clock, the completion check, the clear screen and the closing animation.
+#include <string>
+
+#include "app/game.h"
+#include "core/records.h"
+#include "core/rules.h"
+#include "platform/text.h"
+#include "render/closing.h"
+#include "store/best_times.h"
+
+namespace kel::app {
+
+namespace {
+
+void PrintAt(platform::Surface& s, int x, int y, const std::string& text) {
+  s.CurrentX = x;
+  s.CurrentY = y;
+  platform::Print(s, text);
+}
+
+}  // namespace
+
+void Game::ClockTick() {
+  int second = ui.WallSecond();
+  if (second != s.LastSecond) {
+    s.LastSecond = static_cast<uint8_t>(second);
+    if (AdvanceClock(s.SaveRec)) {
+      std::string text = ClockText(s.SaveRec.Hours, s.SaveRec.Minutes, s.SaveRec.Seconds);
+      LblTime[0]->Caption = text;
+      LblTime[1]->Caption = text;
+      ui.Refresh();
+    }
+  }
+
+  int32_t total = CompletionTotal(s.Pieces);
+  if (total < 0 || s.BoardFresh != kTrue || !IsFinishedTotal(total, s.SaveRec.Picture)) return;
+
+  // Freeze the finished picture for the closing animation.
+  platform::BitBlt(Work(0).Image, 0, 0, 256, 256, PicMain.Image, 0, 0, platform::Rop::Copy);
+  ShowClear();
+  StopPlay();
+  PlayClosing();
+}
+
+void Game::ShowClear() {
+  using platform::Rgb;
+  platform::Surface& w = Work(3).Image;
+  w.Clear();
+  w.TextFont.Size = FontSize(22);
+  w.ForeColor = Rgb(128, 128, 128);
+  PrintAt(w, 5, 5, "Congratulation");
+  w.ForeColor = Rgb(0, 255, 0);
+  PrintAt(w, 3, 3, "Congratulation");
+
+  std::string t = ClockText(s.SaveRec.Hours, s.SaveRec.Minutes, s.SaveRec.Seconds);
+  w.TextFont.Size = FontSize(12);
+  w.ForeColor = platform::kWhite;
+  PrintAt(w, 24, 48, "Clear Time : " + t);
+
+  // Read again: changes made to the file meanwhile take part in the merge.
+  ReadRecord(Folder, "Score.dat", 1, s);
+  s.ScoreRec.Cleared = UnlockCleared(s.ScoreRec.Cleared, s.SaveRec.Picture, s.SaveRec.Hours,
+                                     s.SaveRec.Minutes);
+  std::array<std::string, 5> list = MergeBestTimes(s.ScoreRec, s.SaveRec.Picture, t);
+  for (int j = 0; j < 5; ++j) {
+    w.TextFont.Size = FontSize(12);
+    w.ForeColor = list[j] == LblTime[0]->Caption ? Rgb(0, 255, 0) : platform::kWhite;
+    PrintAt(w, 50, 85 + 14 * j, std::to_string(j + 1) + "  " + list[j]);
+  }
+  WriteRecord(Folder, "Score.dat", 1, s);
+}
+
+void Game::StopPlay() {
+  PicMain.Enabled = false;
+  PicSel[0]->Enabled = false;
+  TimTime.SetEnabled(false);
+  ParkFrames();
+  TimAnimation.SetEnabled(false);
+  SetHotSpots({0, 1, 2, 3, 4, 5}, false);
+}
+
+void Game::PlayClosing() {
+  render::PlayClosingFrames(PicMain.Image, Work(0).Image, Work(3).Image, [this] { ui.PresentNow(); });
+
+  s.Mode = kModeChoose;
+  for (auto& b : PicBox) b->Cls();
+  PrepareSelection(1);
+  s.SelStage = 0;
+  Work(0).Cls();
+  PicSel[0]->Enabled = true;
+  Hsr01.SetValue(0);
+  Lblbutton[1]->Enabled = true;
+  EnableLoadIfSaved();
+  ui.Refresh();
+}
+
+}  // namespace kel::app

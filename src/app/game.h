@@ -1,0 +1,118 @@
+// The one window, Frmmain, with its controls under their own names, and the
+// game's routines and event handlers. Rules live below (core, store, play,
+// render); this layer wires them to the controls and the timers.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/state.h"
+#include "platform/controls.h"
+#include "platform/scrollbar.h"
+#include "platform/timer.h"
+#include "platform/ui.h"
+#include "play/selection.h"
+
+namespace kel::app {
+
+// Faces of the six drawn buttons.
+struct ButtonFace {
+  int upId, downId;
+  int x, y, w, h;  // where the face is painted
+  bool masked;
+};
+extern const std::array<ButtonFace, 6> kButtonFaces;
+// The hot spots over them (x, y, w, h).
+extern const std::array<platform::Rect, 6> kHotSpots;
+
+// The face every text on the menus and the version line is printed in.
+extern const char kJapaneseFace[];
+// The window's default face (tray slots and the clear screen).
+extern const char kDefaultFace[];
+// The one-line credit under the version.
+extern const char kCredit[];
+
+class Game {
+ public:
+  Game(platform::Ui& ui, std::filesystem::path folder);
+  ~Game();
+
+  // The program's entry: records, constants, layout, title screen, show.
+  void Main();
+
+  platform::Ui& ui;
+  std::filesystem::path Folder;  // where save.dat and score.dat live
+  State s;
+
+  // Controls.
+  platform::PictureBox picform{"picform", platform::kWhite};
+  platform::PictureBox PicMain{"PicMain", platform::kWindowColor};
+  std::array<std::unique_ptr<platform::PictureBox>, 2> PicSel;
+  std::array<std::unique_ptr<platform::PictureBox>, 16> PicBox;
+  std::array<std::unique_ptr<platform::PictureBox>, 6> PicWork;
+  platform::PictureBox PicButton1{"PicButton(1)", platform::kWhite};
+  std::array<std::unique_ptr<platform::Shape>, 4> ShpSel;
+  std::array<std::unique_ptr<platform::Label>, 6> Lblbutton;
+  std::array<std::unique_ptr<platform::Label>, 2> LblTime;
+  platform::HScrollBar Hsr01{"Hsr01"};
+  platform::Timer TimTime;
+  platform::Timer TimAnimation;
+
+  platform::PictureBox& Work(int i) { return *PicWork[i]; }
+  platform::PictureBox& Box(int i) { return *PicBox[i]; }
+
+  // Routines.
+  void PrepareSelection(int arg);
+  void SetupScene();
+  void ComposeTiles();
+  void ShowClear();
+  void StopPlay();
+  void PlayClosing();
+  bool SaveLoad(uint8_t kind);
+
+  // Event handlers.
+  void AnimationTick();
+  void ClockTick();
+  void ButtonDown(int index);
+  void ButtonUp(int index);
+  void BoardDown(int button, float x, float y);
+  void BoardDblClick();
+  void TrayDown(int slot, int button);
+  void TrayDblClick(int slot);
+  void OverlayMove(float y);
+  void OverlayUp(float y);
+  void SkinDown(float x, float y);
+  void SkinMove(int buttons, float x, float y);
+  void Unload();
+
+  int TwipsX() const { return twipsX_; }
+
+ private:
+  void BuildControls();
+  void Layout();
+  void PaintFace(int index, bool down);
+  void Deal();
+  void OnPictureChoice(kel::PictureChoice c);
+  kel::Frames Frames();
+  void Mirror(int index);
+  void TogglePause();
+  void OpenEndMenu();
+  void OpenLoadMenu();
+  void PrintMenu(int highlighted);
+  void BackToChoice();
+  void BackToGame();
+  void ContinueSaved();
+  void LoadMenuBack();
+  void ParkFrames();
+  void EnableLoadIfSaved();
+  void SetHotSpots(std::initializer_list<int> which, bool on);
+  int FontSize(double n) const;
+  void PlaySound(int id) { ui.PlaySound(id); }
+
+  int twipsX_ = 15;
+  int twipsY_ = 15;
+};
+
+}  // namespace kel::app

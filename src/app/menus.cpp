@@ -1,0 +1,270 @@
+// The End and Load menus over the board, saving and loading, the exit step
+// and dragging the window by its skin.
+#include <cmath>
+
+#include "app/game.h"
+#include "core/records.h"
+#include "platform/text.h"
+#include "render/compose.h"
+#include "store/save_codec.h"
+
+namespace kel::app {
+
+namespace {
+
+constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirrorTB = 5;
+
+const char* const kEndItems[4] = {
+    "\xE3\x81\x9D\xE3\x81\xAE\xE3\x81\xBE\xE3\x81\xBE\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B",  // quit
+    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\x97\xE3\x81\xA6\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B",  // save and quit
+    "\xE5\x88\xA5\xE3\x81\xAE\xE7\xB5\xB5\xE3\x82\x92\xE9\x81\xB8\xE3\x81\xB6",  // another picture
+    "\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F",  // back
+};
+const char* const kLoadItems[2] = {
+    "\xE5\x89\x8D\xE5\x9B\x9E\xE3\x81\xAE\xE7\xB6\x9A\xE3\x81\x8D\xE3\x82\x92\xE9\x81\x8A\xE3\x81\xB6",  // continue
+    "\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F",  // back
+};
+const char kDamaged[] =
+    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C\xE5\xA3\x8A"
+    "\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
+
+constexpr platform::Color kMagenta = platform::Rgb(255, 0, 255);
+
+void PrintAt(platform::Surface& s, int x, int y, const char* text) {
+  s.CurrentX = x;
+  s.CurrentY = y;
+  platform::Print(s, text);
+}
+
+// The menu row under y, or -1: row k covers 60 + 20k up to 80 + 20k.
+int RowAt(float y, int rows) {
+  if (!(y >= 60)) return -1;
+  int row = static_cast<int>(std::floor((y - 60) / 20));
+  return row < rows ? row : -1;
+}
+
+}  // namespace
+
+void Game::OpenEndMenu() {
+  PicSel[0]->Enabled = false;
+  TimTime.SetEnabled(false);
+  TimAnimation.SetEnabled(false);
+  PaintFace(kEnd, false);
+  platform::Surface& o = Work(0).Image;
+  o.BackColor = platform::kBlack;
+  o.Clear();
+  o.ForeColor = platform::kWhite;
+  for (int k = 0; k < 4; ++k) PrintAt(o, 20, 60 + 20 * k, kEndItems[k]);
+  Work(0).Move(9, 12, 256, 256);
+  Work(0).Visible = true;
+  s.Mode = kModeEndMenu;
+  SetHotSpots({0, 1, 2, 3, 4, 5}, false);
+  ui.Refresh();
+}
+
+void Game::OpenLoadMenu() {
+  PicSel[0]->Enabled = false;
+  TimTime.SetEnabled(false);
+  TimAnimation.SetEnabled(false);
+  PaintFace(kLoad, false);
+  platform::Surface& o = Work(0).Image;
+  o.BackColor = platform::kBlack;
+  o.Clear();
+  o.ForeColor = platform::kWhite;
+  for (int k = 0; k < 2; ++k) PrintAt(o, 20, 60 + 20 * k, kLoadItems[k]);
+  Work(0).Move(9, 12, 256, 256);
+  Work(0).Visible = true;
+  s.Mode = static_cast<uint8_t>(s.Mode + 6);
+  SetHotSpots({0, 1, 2, 3, 4, 5}, false);
+  ui.Refresh();
+}
+
+void Game::PrintMenu(int highlighted) {
+  // Printing an item again in another colour recolours it.
+  bool end = s.Mode == kModeEndMenu;
+  const char* const* items = end ? kEndItems : kLoadItems;
+  int rows = end ? 4 : 2;
+  platform::Surface& o = Work(0).Image;
+  o.ForeColor = kMagenta;
+  PrintAt(o, 20, 60 + 20 * highlighted, items[highlighted]);
+  o.ForeColor = platform::kWhite;
+  for (int k = 0; k < rows; ++k)
+    if (k != highlighted) PrintAt(o, 20, 60 + 20 * k, items[k]);
+  ui.Refresh();
+}
+
+void Game::OverlayMove(float y) {
+  if (s.Mode == kModeEndMenu) {
+    int row = RowAt(y, 4);
+    if (row >= 0) PrintMenu(row);
+  } else if (s.Mode == kModeLoadMenuChoose || s.Mode == kModeLoadMenuPlay) {
+    int row = RowAt(y, 2);
+    if (row >= 0) PrintMenu(row);
+  }
+}
+
+void Game::OverlayUp(float y) {
+  if (s.Mode != kModeEndMenu && s.Mode != kModeLoadMenuChoose && s.Mode != kModeLoadMenuPlay) return;
+  PlaySound(57);
+  if (s.Mode == kModeEndMenu) {
+    switch (RowAt(y, 4)) {
+      case 0:
+        ui.Close();
+        return;
+      case 1:
+        s.Mode = kModeQuitSave;
+        ui.Close();
+        return;
+      case 2:
+        BackToChoice();
+        break;
+      case 3:
+        BackToGame();
+        break;
+      default:
+        break;
+    }
+  } else {
+    switch (RowAt(y, 2)) {
+      case 0:
+        ContinueSaved();
+        break;
+      case 1:
+        LoadMenuBack();
+        break;
+      default:
+        break;
+    }
+  }
+  ui.Refresh();
+}
+
+void Game::BackToChoice() {
+  s.Mode = kModeChoose;
+  for (auto& b : PicBox) b->Cls();
+  Work(0).Cls();
+  PrepareSelection(0);
+  Work(0).Visible = false;
+  PicSel[0]->Enabled = true;
+  Lblbutton[kEnd]->Enabled = true;
+  EnableLoadIfSaved();
+  ParkFrames();
+  s.SelStage = 0;
+  Hsr01.SetValue(0);
+  PicMain.Enabled = false;
+}
+
+void Game::BackToGame() {
+  s.Mode = kModePlay;
+  Work(0).Visible = false;
+  Work(0).Cls();
+  PicMain.Cls();
+  TimAnimation.SetEnabled(true);
+  TimTime.SetEnabled(true);
+  SetHotSpots({kStart, kEnd}, true);
+  EnableLoadIfSaved();
+  SetHotSpots({kPause, kMirrorLR, kMirrorTB}, true);
+  s.Paused = kFalse;
+  PicMain.Enabled = true;
+  PicSel[0]->Enabled = true;
+}
+
+void Game::ContinueSaved() {
+  Work(0).Cls();
+  Work(0).Visible = false;
+  s.SceneCount = {};
+  s.SpritePos = {};
+  s.Paused = kFalse;
+  if (SaveLoad(0)) {
+    s.Mode = kModeChoose;
+    for (auto& b : PicBox) b->Cls();
+    Work(0).Cls();
+    PrepareSelection(0);
+    Work(0).Visible = false;
+    PicSel[0]->Enabled = true;
+    Lblbutton[kEnd]->Enabled = true;
+    ParkFrames();
+    s.SelStage = 0;
+    Hsr01.SetValue(0);
+    // Picture choice keeps the board closed, so the solved layout cannot be
+    // rearranged before Start.
+    PicMain.Enabled = false;
+    return;
+  }
+  SetupScene();
+  TimTime.SetEnabled(true);
+  TimAnimation.SetEnabled(true);
+  SetHotSpots({kStart, kEnd}, true);
+  EnableLoadIfSaved();
+  SetHotSpots({kPause, kMirrorLR, kMirrorTB}, true);
+  s.Mode = kModePlay;
+  PicMain.Enabled = true;
+  PicSel[0]->Enabled = true;
+  ParkFrames();
+  s.SelStage = 0;
+  for (int k = 2; k < 16; ++k) Box(k).Enabled = true;
+}
+
+void Game::LoadMenuBack() {
+  PicMain.Cls();
+  if (s.Mode == kModeLoadMenuPlay) {
+    Work(0).Cls();
+    Work(0).Visible = false;
+    TimAnimation.SetEnabled(true);
+    TimTime.SetEnabled(true);
+    s.Mode = kModePlay;
+  } else if (s.Mode == kModeLoadMenuChoose) {
+    PrepareSelection(0);
+    Work(0).Cls();
+    Work(0).Visible = false;
+    s.Mode = kModeChoose;
+    s.SelStage = 0;
+  }
+  Lblbutton[kEnd]->Enabled = true;
+  EnableLoadIfSaved();
+  if (s.Mode == kModeChoose) {
+    s.Paused = kFalse;
+    PicMain.Enabled = true;
+    PicSel[0]->Enabled = true;
+    return;
+  }
+  SetHotSpots({kPause, kMirrorLR, kMirrorTB}, true);
+  s.Paused = kFalse;
+  PicMain.Enabled = true;
+  PicSel[0]->Enabled = true;
+}
+
+bool Game::SaveLoad(uint8_t kind) {
+  if (kind == 1) {
+    s.SaveRec.State = EncodeState(s.Pieces, ui.Rng(), ui.ClockSeed());
+    WriteRecord(Folder, "save.dat", 0, s);
+    return false;
+  }
+  ReadRecord(Folder, "save.dat", 0, s);
+  if (DecodeState(s) == LoadResult::Damaged) {
+    ui.MessageBox(kDamaged);
+    Lblbutton[kLoad]->Enabled = false;
+    return true;
+  }
+  return false;
+}
+
+void Game::Unload() {
+  if (s.Mode == kModeQuitSave) {
+    s.SaveRec.Version = static_cast<int16_t>(std::stoi(std::to_string(kVersionMajor) + std::to_string(kVersionMinor)));
+    SaveLoad(1);
+  }
+}
+
+void Game::SkinDown(float x, float y) {
+  s.ClickX = x;
+  s.ClickY = y;
+}
+
+void Game::SkinMove(int buttons, float x, float y) {
+  if (buttons != platform::kLeft) return;
+  ui.PlaceWindow(ui.WindowLeft() + static_cast<int>(std::lround(x - s.ClickX)),
+                 ui.WindowTop() + static_cast<int>(std::lround(y - s.ClickY)));
+}
+
+}  // namespace kel::app
