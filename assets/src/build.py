@@ -160,6 +160,8 @@ def quantise_base(pics, face_cover):
             size = 256 if fid in BIG_PALETTE else 64
             pal = R.make_palette(R.histogram(rows), size, [WHITE, BLACK])
         exact = {c: i for i, c in enumerate(pal)}
+        if fid in BIG_PALETTE:
+            pal = pal + [BLACK] * (256 - len(pal))
         out[fid] = (R.remap(rows, pal, exact), pal)
     return out
 

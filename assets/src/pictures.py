@@ -61,7 +61,7 @@ CLOCK = (284, 112, 74, 21)
 # (x, y, w, h, corner) for the snow caps or (cx, cy, r) for the snowballs.
 FACES = {
     "start": ((266, 6, 64, 32), ("cap", 2, 2, 57, 25, 9), "Start"),
-    "load": ((267, 71, 64, 32), ("cap", 5, 3, 36, 25, 9), "Load"),
+    "load": ((267, 71, 64, 32), ("cap", 5, 3, 34, 25, 9), "Load"),
     "end": ((308, 41, 64, 32), ("cap", 2, 2, 57, 25, 9), "End"),
     "pause": ((297, 134, 64, 32), ("cap", 2, 2, 57, 25, 9), "Pouse"),
     "mirror_lr": ((296, 169, 48, 48), ("ball", 22.5, 22.5, 19.5), "lr"),
@@ -290,8 +290,9 @@ def snow_cap(x, y, w, h, rx, word, down):
             body.append(sparkle_small(x + w * sx, y + h * sy))
     tx = x + w / 2
     ty = y + h / 2 + 5
+    tight = ' letter-spacing="-0.3"' if w < 40 else ""  # the narrow Load cap
     body.append('<text x="%s" y="%s" text-anchor="middle" font-family="%s" font-weight="bold" '
-                'font-size="13" fill="%s">%s</text>' % (n(tx), n(ty), FONT, WORD, word))
+                'font-size="13" fill="%s"%s>%s</text>' % (n(tx), n(ty), FONT, WORD, tight, word))
     return defs, "".join(body)
 
 
@@ -390,7 +391,7 @@ def title():
     e = "M97 91 H149 A27 27 0 1 0 141 111"
     l_ = "M186 18 V104 Q186 121 203 119"
     body.append(neon(k, "#30F0FF", "#0890A8", 8.5))
-    body.append(neon(e, "#FFF040", "#A89000", 8.5))
+    body.append(neon(e, "#FFF040", "#B87400", 8.5))
     body.append(neon(l_, "#FF40D0", "#A01080", 8.5))
     # a snowflake of thin white tubes between the letters
     flake = []
