@@ -143,34 +143,6 @@ def snow_ledge(x0, x1, y, depth, seed, drips=True):
     return "".join(out)
 
 
-def fairy_lights(x0, x1, seed):
-    """A sagging string of coloured bulbs along the top of the wall."""
-    r = Rand(seed)
-    colours = ["#FF4040", "#40D060", "#FFD040", "#40A0FF", "#FF70D0"]
-    out = []
-    hooks = list(range(x0, x1 + 1, 54))
-    wire = []
-    bulbs = []
-    for a, b in zip(hooks, hooks[1:]):
-        wire.append("M%d 1.5 Q%s 9 %d 1.5" % (a, n((a + b) / 2), b))
-        for k in range(1, 4):
-            t = k / 4
-            bx = a + (b - a) * t
-            by = 1.5 + 2 * (1 - t) * t * 7.5 * 2 / 2 * 2  # on the quadratic's sag
-            bulbs.append((bx, by))
-    out.append('<path d="%s" fill="none" stroke="#1E3018" stroke-width="1.1"/>' % " ".join(wire))
-    for i, (bx, by) in enumerate(bulbs):
-        c = colours[i % len(colours)]
-        tilt = (r.next() - 0.5) * 40
-        out.append('<g transform="translate(%s %s) rotate(%s)">'
-                   '<rect x="-1.2" y="0" width="2.4" height="1.8" fill="#3A4A30"/>'
-                   '<ellipse cx="0" cy="3.8" rx="2.1" ry="2.8" fill="%s" opacity="0.35" transform="scale(1.6)"/>'
-                   '<ellipse cx="0" cy="3.8" rx="2.1" ry="2.8" fill="%s"/>'
-                   '<ellipse cx="-0.6" cy="3" rx="0.6" ry="1" fill="#FFFFFF" opacity="0.8"/></g>'
-                   % (n(bx), n(by), n(tilt), c, c))
-    return "".join(out)
-
-
 def wreath(cx, cy):
     r = Rand(77)
     out = ['<path d="M%s 1 L%s %s" stroke="#8A1018" stroke-width="1.4"/>' % (n(cx), n(cx), n(cy - 12))]
@@ -225,8 +197,7 @@ SKIN_DEFS = ('<filter id="soft" x="-20%" y="-20%" width="140%" height="140%">'
 def skin():
     """Id 2: the brick wall with its openings, shadows for the six faces and the clock slate."""
     body = [bricks(SKIN_W, SKIN_H, 2024)]
-    # a calmer strip where the scroll bar lies: the bricks are left plain there by
-    # drawing nothing over them.
+    # nothing is drawn over the scroll bar's strip: the bar covers it
     body.append(recess(*BOARD))
     body.append(recess(*TRAY))
     bx, by, bw, bh = BOARD
@@ -775,9 +746,6 @@ def icon_picture():
 def icon():
     """The game's icon: the first picture cut in four tiles, the upper right one mirrored."""
     pic = icon_picture()
-    body = ['<rect width="256" height="256" fill="#8C6A44"/>',
-            '<rect x="4" y="4" width="248" height="248" fill="%s"/>' % TAN,
-            '<clipPath id="t0"><rect x="0" y="0" width="128" height="128"/></clipPath>']
     body = ['<defs><symbol id="pic" viewBox="0 0 256 256" width="256" height="256">%s</symbol>' % pic]
     tiles = []
     gap = 8
