@@ -112,6 +112,24 @@ TTF_Font* OpenFont(const Font& font) {
   return f;
 }
 
+bool Covers(TTF_Font* f, const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp;
+    size_t len;
+    if (c < 0x80) { cp = c; len = 1; }
+    else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
+    else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
+    else if ((c >> 3) == 30) { cp = c & 0x07; len = 4; }
+    else return true;  // not UTF-8: let the renderer cope
+    if (i + len > s.size()) return true;
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    if (cp >= 0x20 && !TTF_GlyphIsProvided32(f, cp)) return false;
+    i += len;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetTextTwipsPerPixel(int twips) { g_twips = twips > 0 ? twips : 15; }
@@ -134,7 +152,15 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
   auto it = c.images.find(key);
   if (it != c.images.end()) return it->second;
   TextImage img;
-  if (TTF_Font* f = OpenFont(font)) {
+  TTF_Font* f = OpenFont(font);
+  if (f && !Covers(f, utf8)) {
+    // A face without some glyph (the Latin default and the full-width
+    // question mark): take the Japanese face for the whole text.
+    Font jp = font;
+    jp.Face = kJapaneseFace;
+    if (TTF_Font* g = OpenFont(jp)) f = g;
+  }
+  if (f) {
     SDL_Color white{255, 255, 255, 255};
     if (SDL_Surface* s = TTF_RenderUTF8_Solid(f, utf8.c_str(), white)) {
       img.Width = s->w;
