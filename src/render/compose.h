@@ -1,0 +1,26 @@
+// The tile compositor: cuts the 256 x 256 frame into sixteen 64 x 64 tiles
+// and draws every piece where the piece table puts it, mirrored as it lies.
+#pragma once
+
+#include <array>
+
+#include "core/state.h"
+#include "platform/surface.h"
+
+namespace kel::render {
+
+struct TileSurfaces {
+  platform::Surface* frame = nullptr;     // PicWork(0), 256 x 256
+  platform::Surface* scratch1 = nullptr;  // PicWork(1), 64 x 64: the last piece's source tile
+  platform::Surface* scratch2 = nullptr;  // PicWork(2), 64 x 64: the last half-turn's left-right step
+  platform::Surface* board = nullptr;     // PicMain, 256 x 256
+  std::array<platform::Surface*, 16> slots{};  // PicBox(0..15), 64 x 64 each
+};
+
+// Redraws the board (always) and the tray slots (only while playing) from
+// the frame. A piece whose destination does not exist — a tray slot above
+// 15, or a board position off the 64-pixel grid, as only a damaged save can
+// give — is not drawn. The surfaces must be distinct; a null one is left out.
+void ComposeTiles(const State& s, const TileSurfaces& t);
+
+}  // namespace kel::render

@@ -1,0 +1,34 @@
+// The three animated pictures, drawn afresh on the 256 x 256 frame surface:
+// 1 the moon and the sleigh, 2 the walking Santa, anything else the balls.
+#pragma once
+
+#include <functional>
+
+#include "core/state.h"
+#include "platform/controls.h"
+#include "platform/random.h"
+#include "platform/surface.h"
+
+namespace kel::render {
+
+// Loads the chosen picture's sprites (bitmap id + AssetBase) into the three
+// holders and resets the scene state. True for pictures 1 to 3, which then
+// animate every 50 ms; for any other number only the sprite positions are
+// reset. Heading is never touched: the chasers keep their directions.
+bool SetupScene(State& s, platform::PictureBox& work3, platform::PictureBox& work4,
+                platform::PictureBox& work5);
+
+// One step of the animation tick: advances the scene of SaveRec.Picture and,
+// when the scene calls for it, redraws the frame. Motion is counted in
+// ticks, so a late tick slows the picture and never skips a step.
+void SceneStep(State& s, platform::Surface& frame, const platform::Surface& work3,
+               const platform::Surface& work4, const platform::Surface& work5,
+               platform::Random& rng);
+
+// The same with the uniform draws in [0, 1) taken from `uniform`, in the
+// order the steps make them.
+void SceneStep(State& s, platform::Surface& frame, const platform::Surface& work3,
+               const platform::Surface& work4, const platform::Surface& work5,
+               const std::function<double()>& uniform);
+
+}  // namespace kel::render
