@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace kel::platform {
 
@@ -11,7 +12,13 @@ void Surface::Resize(int width, int height, Color fill) {
   pixels_.assign(static_cast<size_t>(width_) * height_, fill);
 }
 
-void Surface::Fill(Color c) { std::fill(pixels_.begin(), pixels_.end(), c); }
+void Surface::Fill(Color c) {
+  // One row by hand, the rest by copying it: much faster than a fill loop.
+  if (pixels_.empty()) return;
+  Color* first = Row(0);
+  for (int x = 0; x < width_; ++x) first[x] = c;
+  for (int y = 1; y < height_; ++y) std::memcpy(Row(y), first, sizeof(Color) * width_);
+}
 
 void Surface::FillRect(int x, int y, int w, int h, Color c) {
   int x0 = std::max(0, x), y0 = std::max(0, y);
