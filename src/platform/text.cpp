@@ -64,12 +64,13 @@ std::string Resolve(const std::string& face) {
       if (f.empty()) f = Match("", "ja", false);
       if (!f.empty()) return f;
     } else {
-      std::string f = Match(face, nullptr, false);
+      std::string f = Match(face, nullptr, true);
       if (!f.empty()) return f;
     }
   }
-  // The default face: a plain sans.
-  std::string f = Match("DejaVu Sans", nullptr, true);
+  // Otherwise a plain, fairly narrow sans.
+  std::string f = Match("DejaVu Sans Condensed", nullptr, true);
+  if (f.empty()) f = Match("DejaVu Sans", nullptr, true);
   if (f.empty()) f = Match("sans-serif", nullptr, false);
   return f;
 }
