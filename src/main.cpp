@@ -1,1 +1,32 @@
-int main() { return 0; }
+// Kel: the real window. One copy per user; a second start raises the first.
+#include <cstdio>
+
+#include "app/game.h"
+#include "platform/program.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/single_instance.h"
+#include "platform/ui.h"
+
+int main() {
+  using namespace kel;
+  platform::SingleInstance instance;
+  // Another copy runs: it has been asked to come to the front.
+  if (!instance.Acquire()) return 0;
+
+  platform::SdlBackend backend;
+  if (!backend.Init()) {
+    std::fprintf(stderr, "kel: cannot open the window: %s\n", backend.Error().c_str());
+    return 1;
+  }
+  instance.SetRaiseHandler([&backend] { backend.RequestRaise(); });
+
+  {
+    platform::Ui ui(backend);
+    app::Game game(ui, platform::ProgramFolder());
+    game.Main();
+    ui.Run();
+  }
+  // The backend goes before the instance guard: no raise may reach it then.
+  instance.SetRaiseHandler(nullptr);
+  return 0;
+}

@@ -1,0 +1,517 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "platform/resources.h"
+
+// Last: Xlib's macros (None, Bool ...) must not meet our headers.
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#define KEL_X11 1
+#endif
+
+namespace kel::platform {
+
+namespace {
+
+constexpr int kWindowW = 380;
+constexpr int kWindowH = 390;
+constexpr int kRate = 22050;  // the sounds are 22050 Hz, 8-bit, mono
+constexpr Color kCursorClear = 0xFF00FF;
+// A silent device still wakes the process; let it go after this long.
+constexpr uint64_t kAudioLingerMs = 2000;
+// A window-manager report older than this no longer answers a placement.
+constexpr uint64_t kPlacementAgeMs = 1000;
+
+int FromSdlButton(int b) {
+  switch (b) {
+    case SDL_BUTTON_LEFT: return kLeft;
+    case SDL_BUTTON_RIGHT: return kRight;
+    case SDL_BUTTON_MIDDLE: return kMiddle;
+    default: return 0;
+  }
+}
+
+int FromSdlMask(uint32_t state) {
+  int m = 0;
+  if (state & SDL_BUTTON_LMASK) m |= kLeft;
+  if (state & SDL_BUTTON_RMASK) m |= kRight;
+  if (state & SDL_BUTTON_MMASK) m |= kMiddle;
+  return m;
+}
+
+#ifdef KEL_X11
+int FromXState(unsigned state) {
+  int m = 0;
+  if (state & Button1Mask) m |= kLeft;
+  if (state & Button3Mask) m |= kRight;
+  if (state & Button2Mask) m |= kMiddle;
+  return m;
+}
+
+// The X event behind a window-system event, if it is one.
+const XEvent* XEventOf(const SDL_Event& e) {
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  return &e.syswm.msg->msg.x11.event;
+}
+#endif
+
+// An ARGB copy of a decoded bitmap; keyed: magenta becomes transparent.
+SDL_Surface* ToArgb(const Surface& img, bool keyed) {
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, img.Width(), img.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  for (int y = 0; y < img.Height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < img.Width(); ++x) {
+      Color c = img.At(x, y);
+      row[x] = keyed && c == kCursorClear ? 0u : 0xFF000000u | c;
+    }
+  }
+  return s;
+}
+
+bool DecodeAsset(const char* key, Surface& out) {
+  Bytes b = LoadAssetFile(key);
+  return !b.empty() && DecodeBmp(b.data, b.size, out) && !out.Empty();
+}
+
+}  // namespace
+
+void WindowTracker::Placed(int x, int y, uint64_t now) {
+  x_ = x;
+  y_ = y;
+  pending_.push_back({x, y, now});
+  if (pending_.size() > 16) pending_.pop_front();
+}
+
+void WindowTracker::Forget(uint64_t now) {
+  while (!pending_.empty() && now - pending_.front().at > kPlacementAgeMs) pending_.pop_front();
+}
+
+bool WindowTracker::Settled(uint64_t now) {
+  Forget(now);
+  return pending_.empty();
+}
+
+void WindowTracker::Moved(int x, int y, uint64_t now) {
+  Forget(now);
+  auto it = std::find_if(pending_.begin(), pending_.end(),
+                         [&](const Placement& p) { return p.x == x && p.y == y; });
+  if (it != pending_.end()) {
+    // One of ours arriving late: the latest placement still stands.
+    pending_.erase(pending_.begin(), it + 1);
+    return;
+  }
+  // The window manager moved it on its own.
+  x_ = x;
+  y_ = y;
+  pending_.clear();
+}
+
+int TwipsPerPixel(float dpi) {
+  if (!(dpi >= 48.0f && dpi <= 480.0f)) return 15;
+  return static_cast<int>(std::lround(1440.0 / dpi));
+}
+
+SdlBackend::~SdlBackend() {
+  CloseAudio();
+  if (cursor_) SDL_FreeCursor(cursor_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (videoUp_) SDL_Quit();
+}
+
+bool SdlBackend::Init() {
+  // Our pixels are 1:1 with the window's: a plain framebuffer, no GPU.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A puzzle left on its title screen must not keep the monitor awake.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Two presses a few pixels apart are a double click, as on any desktop;
+  // SDL's own 32 would join quick presses on neighbouring board cells.
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
+  // We read no keys, so the X compose table (a third of our start-up time
+  // when parsed) is not worth loading.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  videoUp_ = true;
+  SDL_StopTextInput();  // no keyboard text: keep the input method out of the loop
+  uint32_t ev = SDL_RegisterEvents(1);
+  raiseEvent_ = ev == static_cast<uint32_t>(-1) ? 0 : ev;
+
+  window_ = SDL_CreateWindow("Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowW,
+                             kWindowH,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+  if (!window_) {
+    error_ = SDL_GetError();
+    return false;
+  }
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  where_.Moved(x, y, NowMs());
+#ifdef KEL_X11
+  // SDL drops a motion whose window-relative position has not changed,
+  // which is every motion of a window dragged along with the pointer; the
+  // X events themselves carry the screen position, so we read those.
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
+    xWindow_ = wm.info.x11.window;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
+#endif
+  LoadCursorAndIcon();
+  return true;
+}
+
+void SdlBackend::LoadCursorAndIcon() {
+  // Either may be missing until the art lands: then the system's own.
+  Surface img;
+  if (DecodeAsset("cursor.bmp", img)) {
+    if (SDL_Surface* s = ToArgb(img, true)) {
+      cursor_ = SDL_CreateColorCursor(s, 0, 0);
+      SDL_FreeSurface(s);
+      if (cursor_) SDL_SetCursor(cursor_);
+    }
+  }
+  if (DecodeAsset("icon32.bmp", img)) {
+    if (SDL_Surface* s = ToArgb(img, false)) {
+      SDL_SetWindowIcon(window_, s);
+      SDL_FreeSurface(s);
+    }
+  }
+}
+
+void SdlBackend::RequestRaise() {
+  if (!raiseEvent_) return;
+  SDL_Event e{};
+  e.type = raiseEvent_;
+  SDL_PushEvent(&e);
+}
+
+uint64_t SdlBackend::NowMs() { return SDL_GetTicks64(); }
+
+int SdlBackend::WallSecond() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return std::min(local.tm_sec, 59);  // a leap second reads as 59
+}
+
+uint64_t SdlBackend::ClockSeed() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
+  const uint64_t start = NowMs();
+  for (;;) {
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      uint64_t spent = NowMs() - start;
+      wait = spent >= static_cast<uint64_t>(timeoutMs) ? 0 : timeoutMs - static_cast<int>(spent);
+    }
+    // Wake up when the sound ends, to silence the device.
+    int audio = ServiceAudio();
+    if (audio >= 0 && (wait < 0 || audio < wait)) wait = audio;
+    SDL_Event e;
+    int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+    if (got && Translate(e, ev)) return true;
+    if (!got && wait < 0) return false;  // SDL failed: let the loop look again
+    if (timeoutMs >= 0 && NowMs() - start >= static_cast<uint64_t>(timeoutMs)) {
+      ServiceAudio();
+      return false;
+    }
+  }
+}
+
+bool SdlBackend::PollEvent(InputEvent& ev) {
+  ServiceAudio();
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (Translate(e, ev)) return true;
+  return false;
+}
+
+void SdlBackend::Locate(InputEvent& ev, int x, int y, int rootX, int rootY) {
+  // While the window is being moved under the pointer, the X server reports
+  // positions relative to where the window was, not where we have put it:
+  // take the pointer's screen position less ours then, or a drag jitters.
+  // At rest the event's own position is the surest.
+  if (!xWindow_ || where_.Settled(NowMs())) {
+    ev.x = x;
+    ev.y = y;
+  } else {
+    ev.x = rootX - where_.X();
+    ev.y = rootY - where_.Y();
+  }
+}
+
+bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
+  ev = InputEvent{};
+  switch (e.type) {
+    case SDL_QUIT:
+      ev.kind = InputEvent::Quit;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (!window_ || e.window.windowID != SDL_GetWindowID(window_)) return false;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          ev.kind = InputEvent::Quit;
+          return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+          Blit();
+          return false;
+        case SDL_WINDOWEVENT_MOVED:
+          where_.Moved(e.window.data1, e.window.data2, NowMs());
+          return false;
+        default:
+          return false;
+      }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int b = FromSdlButton(e.button.button);
+      if (!b) return false;
+      ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp;
+      ev.button = b;
+      ev.clicks = std::max<int>(1, e.button.clicks);
+      ev.buttons = FromSdlMask(SDL_GetMouseState(nullptr, nullptr));
+      // The X event just before it told where on the screen.
+      Locate(ev, e.button.x, e.button.y, buttonRootX_, buttonRootY_);
+      return true;
+    }
+    case SDL_MOUSEMOTION: {
+      if (xWindow_) return false;  // taken from the X events instead
+      // A run of queued moves is one move: the last.
+      SDL_Event last = e, next;
+      while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+             next.type == SDL_MOUSEMOTION)
+        SDL_PeepEvents(&last, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+      ev.kind = InputEvent::MouseMove;
+      ev.buttons = FromSdlMask(last.motion.state);
+      ev.x = last.motion.x;
+      ev.y = last.motion.y;
+      return true;
+    }
+#ifdef KEL_X11
+    case SDL_SYSWMEVENT: {
+      const XEvent* x = XEventOf(e);
+      if (!x) return false;
+      if ((x->type == ButtonPress || x->type == ButtonRelease) && x->xbutton.window == xWindow_) {
+        buttonRootX_ = x->xbutton.x_root;
+        buttonRootY_ = x->xbutton.y_root;
+        return false;  // SDL's own button event follows, with the click count
+      }
+      if (x->type != MotionNotify || x->xmotion.window != xWindow_) return false;
+      // A run of queued moves is one move: the last. The message behind a
+      // window-system event lives only until the next look at the queue.
+      XMotionEvent m = x->xmotion;
+      SDL_Event next;
+      while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        const XEvent* nx = XEventOf(next);
+        bool motion = nx && nx->type == MotionNotify && nx->xmotion.window == xWindow_;
+        if (next.type != SDL_MOUSEMOTION && !motion) break;
+        if (motion) m = nx->xmotion;
+        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+      }
+      ev.kind = InputEvent::MouseMove;
+      ev.buttons = FromXState(m.state);
+      Locate(ev, m.x, m.y, m.x_root, m.y_root);
+      return true;
+    }
+#endif
+    default:
+      if (raiseEvent_ && e.type == raiseEvent_) {
+        if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) {
+          if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+          SDL_RaiseWindow(window_);
+        }
+        ev.kind = InputEvent::Raise;
+        return true;
+      }
+      return false;
+  }
+}
+
+void SdlBackend::Present(const Surface& frame) {
+  frameW_ = frame.Width();
+  frameH_ = frame.Height();
+  frame_.assign(frame.Pixels().begin(), frame.Pixels().end());
+  Blit();
+}
+
+void SdlBackend::Blit() {
+  if (!window_ || frame_.empty()) return;
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s) return;
+  int w = std::min(frameW_, s->w), h = std::min(frameH_, s->h);
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  // Our pixels are 0x00RRGGBB, which is RGB888; usually the window's too.
+  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame_.data(), frameW_ * 4,
+                    s->format->format, s->pixels, s->pitch);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  SDL_UpdateWindowSurface(window_);
+}
+
+void SdlBackend::PresentPaced(const Surface& frame) {
+  Present(frame);
+  int hz = 60;
+  SDL_DisplayMode mode;
+  int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    hz = mode.refresh_rate;
+  const auto period = std::chrono::nanoseconds(1000000000 / hz);
+  // Frame after frame keeps one steady cadence; after a gap we start afresh.
+  auto now = std::chrono::steady_clock::now();
+  if (now > nextPaced_ + period) nextPaced_ = now;
+  nextPaced_ += period;
+  std::this_thread::sleep_until(nextPaced_);
+}
+
+bool SdlBackend::OpenAudio() {
+  if (audio_) return true;
+  if (audioFailed_) return false;
+  // Opened only while sounds play: even paused, an open device (and the
+  // audio subsystem's hot-plug watch) wakes the process many times a second.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    audioFailed_ = true;
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_U8;
+  want.channels = 1;
+  want.samples = 512;
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (!audio_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioFailed_ = true;  // no sound card: silence from now on
+    return false;
+  }
+  return true;
+}
+
+void SdlBackend::CloseAudio() {
+  if (!audio_) return;
+  SDL_CloseAudioDevice(audio_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audio_ = 0;
+  playing_ = false;
+}
+
+void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
+  if (!wav || size == 0 || !OpenAudio()) return;
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav, static_cast<int>(size)), 1, &spec, &buf, &len))
+    return;
+  std::vector<uint8_t> converted;
+  const uint8_t* data = buf;
+  SDL_AudioCVT cvt;
+  int need = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_U8, 1, kRate);
+  if (need < 0) {
+    SDL_FreeWAV(buf);
+    return;
+  }
+  if (need > 0) {
+    converted.resize(static_cast<size_t>(len) * cvt.len_mult);
+    std::copy(buf, buf + len, converted.begin());
+    cvt.buf = converted.data();
+    cvt.len = static_cast<int>(len);
+    if (SDL_ConvertAudio(&cvt) != 0) {
+      SDL_FreeWAV(buf);
+      return;
+    }
+    data = converted.data();
+    len = static_cast<Uint32>(cvt.len_cvt);
+  }
+  // A new sound stops the one playing.
+  SDL_ClearQueuedAudio(audio_);
+  SDL_QueueAudio(audio_, data, len);
+  SDL_FreeWAV(buf);
+  SDL_PauseAudioDevice(audio_, 0);
+  playing_ = true;
+  soundEnd_ = NowMs() + static_cast<uint64_t>(len) * 1000 / kRate + 1;
+}
+
+int SdlBackend::ServiceAudio() {
+  if (!audio_) return -1;
+  uint64_t now = NowMs();
+  if (playing_) {
+    if (now < soundEnd_) return static_cast<int>(soundEnd_ - now);
+    Uint32 left = SDL_GetQueuedAudioSize(audio_);
+    if (left > 0) {
+      soundEnd_ = now + static_cast<uint64_t>(left) * 1000 / kRate + 1;
+      return static_cast<int>(soundEnd_ - now);
+    }
+    // Everything has gone to the device; what is already there still plays.
+    SDL_PauseAudioDevice(audio_, 1);
+    playing_ = false;
+    closeAt_ = now + kAudioLingerMs;
+  }
+  if (now >= closeAt_) {
+    CloseAudio();
+    return -1;
+  }
+  return static_cast<int>(closeAt_ - now);
+}
+
+void SdlBackend::ShowMessage(const std::string& caption, const std::string& text) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(),
+                               window_) != 0)
+    SDL_Log("%s: %s", caption.c_str(), text.c_str());  // no box possible: at least say it
+}
+
+ScreenInfo SdlBackend::Screen() {
+  ScreenInfo info;
+  int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (display < 0) display = 0;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
+    info.width = mode.w;
+    info.height = mode.h;
+    // 24 bits of colour in 32-bit pixels count as 32, as the game expects.
+    info.bitsPixel = SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : SDL_BITSPERPIXEL(mode.format);
+  }
+  float ddpi = 0, hdpi = 0, vdpi = 0;
+  if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0) {
+    info.twipsX = TwipsPerPixel(hdpi);
+    info.twipsY = TwipsPerPixel(vdpi);
+  }
+  info.planes = 1;
+  return info;
+}
+
+void SdlBackend::PlaceWindow(int left, int top) {
+  where_.Placed(left, top, NowMs());
+  if (window_) SDL_SetWindowPosition(window_, left, top);
+}
+
+void SdlBackend::ShowWindow() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  // What was drawn while unmapped is gone; the expose will come too, but
+  // drawing now puts the first frame up sooner.
+  Blit();
+}
+
+void SdlBackend::CloseWindow() {
+  if (!window_) return;
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+}  // namespace kel::platform

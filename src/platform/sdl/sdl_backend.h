@@ -1,0 +1,114 @@
+// The real backend: one borderless SDL2 window drawn through its own
+// surface (no renderer), SDL input, and a single audio device that exists
+// only while a sound plays.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+struct SDL_Window;
+struct SDL_Cursor;
+union SDL_Event;
+
+namespace kel::platform {
+
+// Where the window really is. Our own placements are known at once; the
+// moves the window manager reports lag behind them, so a report of a place
+// we asked for earlier is stale and must not pull the position back.
+class WindowTracker {
+ public:
+  int X() const { return x_; }
+  int Y() const { return y_; }
+  // Times in ms.
+  void Placed(int x, int y, uint64_t now);
+  void Moved(int x, int y, uint64_t now);
+  // No placement of ours is still on its way.
+  bool Settled(uint64_t now);
+
+ private:
+  void Forget(uint64_t now);
+
+  struct Placement {
+    int x, y;
+    uint64_t at;
+  };
+  int x_ = 0, y_ = 0;
+  std::deque<Placement> pending_;
+};
+
+// Twips per pixel for a display's dots per inch; 15 when it is unknown or
+// not believable.
+int TwipsPerPixel(float dpi);
+
+class SdlBackend : public Backend {
+ public:
+  SdlBackend() = default;
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // Opens the (hidden) window. False: no display; Error() says why.
+  bool Init();
+  const std::string& Error() const { return error_; }
+
+  // Safe from any thread: ask the main loop to raise the window.
+  void RequestRaise();
+
+  uint64_t NowMs() override;
+  int WallSecond() override;
+  uint64_t ClockSeed() override;
+
+  bool WaitEvent(InputEvent& ev, int timeoutMs) override;
+  bool PollEvent(InputEvent& ev) override;
+
+  void Present(const Surface& frame) override;
+  void PresentPaced(const Surface& frame) override;
+
+  void PlaySound(const uint8_t* wav, size_t size) override;
+  void ShowMessage(const std::string& caption, const std::string& text) override;
+
+  ScreenInfo Screen() override;
+  void PlaceWindow(int left, int top) override;
+  void ShowWindow() override;
+  void CloseWindow() override;
+
+ private:
+  bool Translate(const SDL_Event& e, InputEvent& ev);
+  // The pointer in window pixels, from the event's own position or from
+  // its screen position.
+  void Locate(InputEvent& ev, int x, int y, int rootX, int rootY);
+  void Blit();
+  void LoadCursorAndIcon();
+  // Pauses the device once the sound has drained and closes it after a
+  // while of silence; returns ms until it next needs a look (-1: never).
+  int ServiceAudio();
+  bool OpenAudio();
+  void CloseAudio();
+
+  std::string error_;
+  SDL_Window* window_ = nullptr;
+  SDL_Cursor* cursor_ = nullptr;
+  uint32_t raiseEvent_ = 0;
+  bool videoUp_ = false;
+  WindowTracker where_;
+  unsigned long xWindow_ = 0;  // the X window, when SDL runs on X11
+  int buttonRootX_ = 0, buttonRootY_ = 0;  // screen position of the last button
+
+  // The last frame, repainted on expose.
+  std::vector<uint32_t> frame_;
+  int frameW_ = 0, frameH_ = 0;
+  std::chrono::steady_clock::time_point nextPaced_{};
+
+  uint32_t audio_ = 0;  // device id; 0 = closed
+  bool audioFailed_ = false;
+  bool playing_ = false;
+  uint64_t soundEnd_ = 0;  // ms: when the queue should have drained
+  uint64_t closeAt_ = 0;   // ms: when a silent device is let go
+};
+
+}  // namespace kel::platform
