@@ -412,15 +412,15 @@ void SdlBackend::CloseAudio() {
 
 void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
   if (!wav || size == 0 || !OpenAudio()) return;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav, static_cast<int>(size)), 1, &spec, &buf, &len))
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav, static_cast<int>(size)), 1, &format, &buf, &len))
     return;
   std::vector<uint8_t> converted;
   const uint8_t* data = buf;
   SDL_AudioCVT cvt;
-  int need = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_U8, 1, kRate);
+  int need = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_U8, 1, kRate);
   if (need < 0) {
     SDL_FreeWAV(buf);
     return;
