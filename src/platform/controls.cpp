@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/text.h"
 
@@ -87,14 +88,21 @@ void PictureBox::SetPicture(const Surface& bitmap) {
 }
 
 void PictureBox::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
-  // Beyond the image the box shows its back colour.
+  // Every present repaints the whole window, so this runs row by row: the
+  // columns the image covers are one copy, the rest shows the back colour.
+  const Color back = Image.BackColor;
+  const int x0 = clip.x, x1 = clip.x + clip.w;
+  const int ix0 = std::clamp(ox, x0, x1), ix1 = std::clamp(ox + Image.Width(), x0, x1);
   for (int y = clip.y; y < clip.y + clip.h; ++y) {
     Color* row = frame.Row(y);
-    int iy = y - oy;
-    for (int x = clip.x; x < clip.x + clip.w; ++x) {
-      int ix = x - ox;
-      row[x] = Image.Contains(ix, iy) ? Image.At(ix, iy) : Image.BackColor;
+    const int iy = y - oy;
+    if (iy < 0 || iy >= Image.Height() || ix0 >= ix1) {
+      std::fill(row + x0, row + x1, back);
+      continue;
     }
+    std::fill(row + x0, row + ix0, back);
+    std::memcpy(row + ix0, Image.Row(iy) + (ix0 - ox), sizeof(Color) * static_cast<size_t>(ix1 - ix0));
+    std::fill(row + ix1, row + x1, back);
   }
 }
 
