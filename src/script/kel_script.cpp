@@ -329,6 +329,8 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
     if (w.size() != 3) return "'surface' takes NAME FILE";
     const platform::Surface* s = SurfaceNamed(w[1]);
     if (!s) return "unknown surface '" + w[1] + "'";
+    // A PNG cannot be 0 x 0; say so rather than blame the file.
+    if (s->Empty()) return "surface '" + w[1] + "' is empty: nothing has been loaded into it yet";
     if (!SavePng(*s, w[2])) return "cannot write '" + w[2] + "'";
     return std::nullopt;
   }

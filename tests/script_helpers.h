@@ -1,0 +1,448 @@
+// Helpers for the scripted whole-game tests: a fresh folder per test, an
+// interactive kel-script session run in-process, PNG loading, reference
+// pictures built straight from the bitmaps, and the clicks a player makes.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/surface.h"
+#include "script/kel_script.h"
+
+namespace kel::test {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using platform::Surface;
+
+// A folder of its own for save.dat and score.dat, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "kel-game-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+inline std::string ReadBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A whole script at once.
+struct ScriptResult {
+  int rc = -1;
+  std::string out, err;
+};
+
+inline ScriptResult RunScript(const fs::path& dir, const std::string& script) {
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  ScriptResult r;
+  r.rc = script::Run(in, out, err, dir);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// kel-script driven line by line, so a test can read the state and decide
+// its next click. The driver runs on its own thread, but only ever while the
+// test waits for it: Do() returns once the driver asks for its next line.
+class Session {
+ public:
+  explicit Session(fs::path dir) : dir_(std::move(dir)), in_(*this), out_(*this) {
+    thread_ = std::thread([this] {
+      std::istream is(&in_);
+      std::ostream os(&out_);
+      int rc = script::Run(is, os, err_, dir_);
+      std::lock_guard<std::mutex> l(m_);
+      rc_ = rc;
+      done_ = true;
+      cv_.notify_all();
+    });
+  }
+  ~Session() { Finish(); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Runs the lines; returns what they printed.
+  std::string Do(const std::string& lines) {
+    std::unique_lock<std::mutex> l(m_);
+    if (done_) return {};
+    size_t from = text_.size();
+    pending_ += lines;
+    if (pending_.empty() || pending_.back() != '\n') pending_ += '\n';
+    idle_ = false;
+    cv_.notify_all();
+    cv_.wait(l, [this] { return idle_ || done_; });
+    return text_.substr(from);
+  }
+
+  // One command that prints one JSON line.
+  Json Query(const std::string& cmd) {
+    std::string out = Do(cmd);
+    if (out.empty()) {
+      ADD_FAILURE() << "'" << cmd << "' printed nothing; driver said: " << Err();
+      return Json();
+    }
+    return Json::parse(out, nullptr, false);
+  }
+  Json State() { return Query("state"); }
+
+  // The window as a player sees it, or one surface by its name.
+  Surface Shot();
+  Surface SurfaceNamed(const std::string& name);
+
+  // Ends the input and waits for the driver; its exit status.
+  int Finish() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      closed_ = true;
+      cv_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+    return rc_;
+  }
+  std::string Err() {
+    std::lock_guard<std::mutex> l(m_);
+    return done_ ? err_.str() : std::string();
+  }
+  const fs::path& Dir() const { return dir_; }
+
+ private:
+  class In : public std::streambuf {
+   public:
+    explicit In(Session& s) : s_(s) {}
+
+   protected:
+    int_type underflow() override {
+      std::unique_lock<std::mutex> l(s_.m_);
+      while (s_.pending_.empty() && !s_.closed_) {
+        s_.idle_ = true;
+        s_.cv_.notify_all();
+        s_.cv_.wait(l);
+      }
+      if (s_.pending_.empty()) return traits_type::eof();
+      buf_.swap(s_.pending_);
+      s_.pending_.clear();
+      setg(buf_.data(), buf_.data(), buf_.data() + buf_.size());
+      return traits_type::to_int_type(*gptr());
+    }
+
+   private:
+    Session& s_;
+    std::string buf_;
+  };
+  class Out : public std::streambuf {
+   public:
+    explicit Out(Session& s) : s_(s) {}
+
+   protected:
+    int_type overflow(int_type c) override {
+      if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        std::lock_guard<std::mutex> l(s_.m_);
+        s_.text_ += traits_type::to_char_type(c);
+      }
+      return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* p, std::streamsize n) override {
+      std::lock_guard<std::mutex> l(s_.m_);
+      s_.text_.append(p, static_cast<size_t>(n));
+      return n;
+    }
+
+   private:
+    Session& s_;
+  };
+
+  fs::path dir_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::string pending_, text_;
+  bool idle_ = false, closed_ = false, done_ = false;
+  int rc_ = -1;
+  std::ostringstream err_;
+  int shots_ = 0;
+  In in_;
+  Out out_;
+  std::thread thread_;
+};
+
+// A PNG as a surface of 0x00RRGGBB pixels; empty when it cannot be read.
+inline Surface LoadPng(const fs::path& p) {
+  Surface out;
+  SDL_Surface* raw = IMG_Load(p.string().c_str());
+  if (!raw) return out;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGB888, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return out;
+  out.Resize(s->w, s->h, 0);
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) out.Set(x, y, row[x] & 0xFFFFFF);
+  }
+  SDL_UnlockSurface(s);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+inline Surface Session::Shot() {
+  fs::path f = dir_ / ("shot-" + std::to_string(++shots_) + ".png");
+  Do("shot " + f.string());
+  return LoadPng(f);
+}
+
+inline Surface Session::SurfaceNamed(const std::string& name) {
+  fs::path f = dir_ / ("surface-" + std::to_string(++shots_) + ".png");
+  Do("surface " + name + " " + f.string());
+  return LoadPng(f);
+}
+
+// Pixels of `img` from (x0, y0) against `ref` from (rx, ry), w x h.
+inline ::testing::AssertionResult SameRegion(const Surface& img, int x0, int y0, const Surface& ref, int rx,
+                                             int ry, int w, int h) {
+  if (img.Empty() || ref.Empty()) return ::testing::AssertionFailure() << "an image is missing";
+  if (x0 < 0 || y0 < 0 || x0 + w > img.Width() || y0 + h > img.Height() || rx < 0 || ry < 0 ||
+      rx + w > ref.Width() || ry + h > ref.Height())
+    return ::testing::AssertionFailure() << "region out of bounds";
+  int bad = 0;
+  std::ostringstream first;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (img.At(x0 + x, y0 + y) != ref.At(rx + x, ry + y)) {
+        if (bad++ == 0)
+          first << std::hex << "first at +(" << std::dec << x << ", " << y << "): 0x" << std::hex
+                << img.At(x0 + x, y0 + y) << " instead of 0x" << ref.At(rx + x, ry + y);
+      }
+  if (bad == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << bad << " of " << w * h << " pixels differ, " << first.str();
+}
+
+inline int CountColour(const Surface& img, int x0, int y0, int w, int h, platform::Color c) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x)
+      if (img.Contains(x, y) && img.At(x, y) == c) ++n;
+  return n;
+}
+
+// Reference pictures, built pixel by pixel from the bitmaps.
+inline void CopyInto(Surface& dst, int dx, int dy, const Surface& src, int sx, int sy, int w, int h) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (dst.Contains(dx + x, dy + y) && src.Contains(sx + x, sy + y))
+        dst.Set(dx + x, dy + y, src.At(sx + x, sy + y));
+}
+
+// An image + mask sprite: the image in rows 0..h-1, the mask below it.
+inline void MaskedInto(Surface& dst, int dx, int dy, const Surface& sprite, int w, int h) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!dst.Contains(dx + x, dy + y) || !sprite.Contains(x, y + h)) continue;
+      platform::Color d = dst.At(dx + x, dy + y);
+      platform::Color v = sprite.At(x, y) ^ (sprite.At(x, y + h) & ~d);
+      dst.Set(dx + x, dy + y, v & 0xFFFFFF);
+    }
+}
+
+// Window geometry, in window pixels.
+struct Pt {
+  int x, y;
+};
+inline Pt Cell(int c) { return {9 + 64 * (c % 4) + 32, 12 + 64 * (c / 4) + 32}; }
+inline Pt SlotAt(int k, int scroll) { return {13 + 68 * k - scroll + 32, 288 + 32}; }
+inline Pt HotSpot(int i) {
+  const int r[6][4] = {{266, 6, 64, 32},   {310, 43, 64, 32},  {266, 73, 64, 32},
+                       {297, 134, 64, 32}, {292, 171, 48, 48}, {292, 225, 48, 48}};
+  return {r[i][0] + r[i][2] / 2, r[i][1] + r[i][3] / 2};
+}
+// A release row of an open menu, at overlay y.
+inline Pt MenuAt(int overlayY) { return {9 + 20, 12 + overlayY}; }
+constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirrorTB = 5;
+
+inline std::string Click(Pt p, const std::string& button = "") {
+  return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + (button.empty() ? "" : " " + button);
+}
+
+// The scroll bar's track, right and left of the thumb at any value a track
+// click leaves (multiples of 68 and 748), and its two arrows.
+inline Pt TrackRight() { return {10 + 315, 367}; }
+inline Pt TrackLeft() { return {10 + 20, 367}; }
+inline Pt ArrowRight() { return {10 + 342 - 7, 367}; }
+inline Pt ArrowLeft() { return {10 + 7, 367}; }
+
+// Scrolls the tray by track clicks until slot k is wholly in view; returns
+// the scroll value.
+inline int ShowSlot(Session& s, int k) {
+  int v = s.State()["Hsr01"]["Value"].get<int>();
+  int first = v / 68;  // slots first..first+4 are whole when v is a multiple of 68
+  while (first > k) {
+    s.Do(Click(TrackLeft()));
+    v = std::max(0, v - 68);
+    first = v / 68;
+  }
+  while (first + 4 < k) {
+    s.Do(Click(TrackRight()));
+    v = std::min(748, v + 68);
+    first = v / 68;
+  }
+  EXPECT_EQ(s.State()["Hsr01"]["Value"].get<int>(), v);
+  return v;
+}
+
+inline void ClickSlot(Session& s, int k, bool dbl = false) {
+  int v = ShowSlot(s, k);
+  Pt p = SlotAt(k, v);
+  s.Do(dbl ? "dblclick " + std::to_string(p.x) + " " + std::to_string(p.y) : Click(p));
+}
+
+// Puts a piece on a cell with clicks, from the tray or from another cell,
+// and leaves it picked there (SelStage 1). The mark-then-confirm pair on
+// the cell is a double click when `dbl`.
+inline void PutOnCell(Session& s, int piece, int cell, bool dbl = false) {
+  Json st = s.State();
+  const Json& p = st["Pieces"][piece];
+  std::string confirm = dbl ? "dblclick " + std::to_string(Cell(cell).x) + " " + std::to_string(Cell(cell).y)
+                            : Click(Cell(cell)) + "\n" + Click(Cell(cell));
+  if (p["OnBoard"].get<int>() == 1) {
+    int at = p["PosX"].get<int>() / 64 + 4 * (p["PosY"].get<int>() / 64);
+    s.Do(Click(Cell(at), "right"));  // drop whatever is picked
+    s.Do(Click(Cell(at)));
+    if (at != cell) s.Do(confirm);
+  } else {
+    ClickSlot(s, p["Slot"].get<int>());
+    s.Do(confirm);
+  }
+  Json after = s.State();
+  EXPECT_EQ(after["SelStage"], 1) << "piece " << piece;
+  EXPECT_EQ(after["Pieces"][cell]["CellPiece"], piece) << "piece " << piece;
+}
+
+// Un-mirrors the picked piece with the two buttons, as its Mirror says.
+inline void Unmirror(Session& s, int piece) {
+  int m = s.State()["Pieces"][piece]["Mirror"].get<int>();
+  if (m & 1) s.Do(Click(HotSpot(kMirrorLR)));
+  if (m & 2) s.Do(Click(HotSpot(kMirrorTB)));
+  EXPECT_EQ(s.State()["Pieces"][piece]["Mirror"], 0) << "piece " << piece;
+}
+
+inline bool AllOnBoard(const Json& st) {
+  for (const Json& p : st["Pieces"])
+    if (p["OnBoard"] != 1) return false;
+  return true;
+}
+
+// Every piece to its own cell, upright, by clicks only; `pace` ms of play
+// between pieces, but none once the board is full, so the caller decides
+// when the finished board is looked at.
+inline void SolveByClicks(Session& s, int pace, bool dbl = false) {
+  for (int p = 0; p < 16; ++p) {
+    PutOnCell(s, p, p, dbl);
+    Unmirror(s, p);
+    if (!AllOnBoard(s.State())) s.Do("wait " + std::to_string(pace));
+  }
+}
+
+// The save text's plain digits for a piece table given as state JSON.
+inline std::string PlainPieceText(const Json& pieces) {
+  std::string out;
+  char buf[32];
+  for (const Json& p : pieces) {
+    snprintf(buf, sizeof buf, "%04d%04d%02d%02d%02d%02d%02d", p["PosX"].get<int>(), p["PosY"].get<int>(),
+             p["Mirror"].get<int>(), p["Slot"].get<int>(), p["OnBoard"].get<int>(), p["CellPiece"].get<int>(),
+             p["SlotPiece"].get<int>());
+    out += buf;
+  }
+  return out;
+}
+
+// save.dat, field by field.
+struct SaveFile {
+  int Version = 0;
+  int Hours = 0, Minutes = 0, Seconds = 0, Picture = 0;
+  std::string State;
+
+  static SaveFile Parse(const std::string& b) {
+    SaveFile f;
+    if (b.size() < 8) return f;
+    auto u = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+    f.Version = static_cast<int16_t>(u(0) | (u(1) << 8));
+    f.Hours = u(2);
+    f.Minutes = u(3);
+    f.Seconds = u(4);
+    f.Picture = u(5);
+    f.State = b.substr(8, u(6) | (u(7) << 8));
+    return f;
+  }
+  std::string Bytes() const {
+    std::string b;
+    b += static_cast<char>(Version & 255);
+    b += static_cast<char>((Version >> 8) & 255);
+    b += static_cast<char>(Hours);
+    b += static_cast<char>(Minutes);
+    b += static_cast<char>(Seconds);
+    b += static_cast<char>(Picture);
+    b += static_cast<char>(State.size() & 255);
+    b += static_cast<char>((State.size() >> 8) & 255);
+    return b + State;
+  }
+};
+
+// The scrambler's 64 characters: digits, '?', '@', A-Z, a-z.
+inline int AlphabetIndex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c == '?' || c == '@') return 10 + (c - '?');
+  if (c >= 'A' && c <= 'Z') return 12 + (c - 'A');
+  if (c >= 'a' && c <= 'z') return 38 + (c - 'a');
+  return -1;
+}
+inline char AlphabetChar(int i) {
+  if (i < 10) return static_cast<char>('0' + i);
+  if (i < 12) return static_cast<char>('?' + (i - 10));
+  if (i < 38) return static_cast<char>('A' + (i - 12));
+  return static_cast<char>('a' + (i - 38));
+}
+
+// Rewrites the stored text so that plain character `pos` (0..287) becomes
+// `want`. The scrambler XORs each alphabet number with a value of its
+// position only, so one scrambled character decides one plain character.
+inline void SetPlainChar(std::string& stored, const std::string& plain, size_t pos, char want) {
+  size_t at = pos < 144 ? pos : pos + (stored.size() - 288);
+  int key = AlphabetIndex(stored[at]) ^ AlphabetIndex(plain[pos]);
+  stored[at] = AlphabetChar(AlphabetIndex(want) ^ key);
+}
+
+}  // namespace kel::test
