@@ -857,8 +857,9 @@ TEST(Menus, WaysBackEnableStartAsTheirRulesSay) {
       {"End, back, while paused", play + pause, kEnd, 125, 1, all, true, true, 68, "", true},
       {"End, another picture", play, kEnd, 105, 0, endLoad, false, false, 0, "", false},
       {"Load, back, during play", play, kLoad, 85, 1, noStart, true, true, 68, pause + pause, true},
-      // The board comes back enabled on this way, as the Load menu's rule has it.
-      {"Load, back, while choosing", choose, kLoad, 85, 0, endLoad, false, true, 68, "", false},
+      // Back at picture choice the board stays closed, so no tile can be moved
+      // into a thumbnail slot before Start.
+      {"Load, back, while choosing", choose, kLoad, 85, 0, endLoad, false, false, 68, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -224,7 +224,9 @@ void Game::LoadMenuBack() {
   EnableLoadIfSaved();
   if (s.Mode == kModeChoose) {
     s.Paused = kFalse;
-    PicMain.Enabled = true;
+    // The board stays closed in picture choice: an open board would let a
+    // tile be moved into a thumbnail slot before Start.
+    PicMain.Enabled = false;
     PicSel[0]->Enabled = true;
     return;
   }
