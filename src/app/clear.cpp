@@ -1,6 +1,7 @@
 // The clock, the completion check, the clear screen and the closing animation.
 #include <string>
 
+#include "app/draw.h"
 #include "app/game.h"
 #include "core/records.h"
 #include "core/rules.h"
@@ -9,16 +10,6 @@
 #include "store/best_times.h"
 
 namespace kel::app {
-
-namespace {
-
-void PrintAt(platform::Surface& s, int x, int y, const std::string& text) {
-  s.CurrentX = x;
-  s.CurrentY = y;
-  platform::Print(s, text);
-}
-
-}  // namespace
 
 void Game::ClockTick() {
   int second = ui.WallSecond();

@@ -1,5 +1,7 @@
 #include "app/game.h"
 
+#include "app/draw.h"
+
 #include <cmath>
 
 #include "core/records.h"
@@ -222,8 +224,7 @@ void Game::PaintFace(int index, bool down) {
   PicButton1.SetPicture(platform::LoadBitmapResource(s.AssetBase + (down ? f.downId : f.upId)));
   const platform::Surface& src = PicButton1.Image;
   if (f.masked) {
-    platform::BitBlt(picform.Image, f.x, f.y, f.w, f.h, src, 0, f.h, Rop::Erase);
-    platform::BitBlt(picform.Image, f.x, f.y, f.w, f.h, src, 0, 0, Rop::Invert);
+    DrawMasked(picform.Image, f.x, f.y, f.w, f.h, src);
   } else {
     platform::BitBlt(picform.Image, f.x, f.y, f.w, f.h, src, 0, 0, Rop::Copy);
   }

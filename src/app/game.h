@@ -100,6 +100,7 @@ class Game {
   void TogglePause();
   void OpenEndMenu();
   void OpenLoadMenu();
+  void OpenMenu(int button, const char* const* items, int count, uint8_t mode);
   void PrintMenu(int highlighted);
   void BackToChoice();
   void BackToGame();

@@ -2,6 +2,7 @@
 // and dragging the window by its skin.
 #include <cmath>
 
+#include "app/draw.h"
 #include "app/game.h"
 #include "core/records.h"
 #include "platform/text.h"
@@ -30,12 +31,6 @@ const char kDamaged[] =
 
 constexpr platform::Color kMagenta = platform::Rgb(255, 0, 255);
 
-void PrintAt(platform::Surface& s, int x, int y, const char* text) {
-  s.CurrentX = x;
-  s.CurrentY = y;
-  platform::Print(s, text);
-}
-
 // The menu row under y, or -1: row k covers 60 + 20k up to 80 + 20k.
 int RowAt(float y, int rows) {
   if (!(y >= 60)) return -1;
@@ -45,36 +40,23 @@ int RowAt(float y, int rows) {
 
 }  // namespace
 
-void Game::OpenEndMenu() {
-  PicSel[0]->Enabled = false;
-  TimTime.SetEnabled(false);
-  TimAnimation.SetEnabled(false);
-  PaintFace(kEnd, false);
-  platform::Surface& o = Work(0).Image;
-  o.BackColor = platform::kBlack;
-  o.Clear();
-  o.ForeColor = platform::kWhite;
-  for (int k = 0; k < 4; ++k) PrintAt(o, 20, 60 + 20 * k, kEndItems[k]);
-  Work(0).Move(9, 12, 256, 256);
-  Work(0).Visible = true;
-  s.Mode = kModeEndMenu;
-  SetHotSpots({0, 1, 2, 3, 4, 5}, false);
-  ui.Refresh();
-}
+void Game::OpenEndMenu() { OpenMenu(kEnd, kEndItems, 4, kModeEndMenu); }
 
-void Game::OpenLoadMenu() {
+void Game::OpenLoadMenu() { OpenMenu(kLoad, kLoadItems, 2, static_cast<uint8_t>(s.Mode + 6)); }
+
+void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mode) {
   PicSel[0]->Enabled = false;
   TimTime.SetEnabled(false);
   TimAnimation.SetEnabled(false);
-  PaintFace(kLoad, false);
+  PaintFace(button, false);
   platform::Surface& o = Work(0).Image;
   o.BackColor = platform::kBlack;
   o.Clear();
   o.ForeColor = platform::kWhite;
-  for (int k = 0; k < 2; ++k) PrintAt(o, 20, 60 + 20 * k, kLoadItems[k]);
+  for (int k = 0; k < count; ++k) PrintAt(o, 20, 60 + 20 * k, items[k]);
   Work(0).Move(9, 12, 256, 256);
   Work(0).Visible = true;
-  s.Mode = static_cast<uint8_t>(s.Mode + 6);
+  s.Mode = mode;
   SetHotSpots({0, 1, 2, 3, 4, 5}, false);
   ui.Refresh();
 }

@@ -1,6 +1,7 @@
 // The title screen, the thumbnails and the animation tick.
 #include <string>
 
+#include "app/draw.h"
 #include "app/game.h"
 #include "core/rules.h"
 #include "platform/resources.h"
@@ -12,21 +13,6 @@ namespace kel::app {
 
 using platform::BitBlt;
 using platform::Rop;
-
-namespace {
-
-void PrintAt(platform::Surface& s, int x, int y, const std::string& text) {
-  s.CurrentX = x;
-  s.CurrentY = y;
-  platform::Print(s, text);
-}
-
-void DrawMasked(platform::Surface& dst, int x, int y, int w, int h, const platform::Surface& sprite) {
-  BitBlt(dst, x, y, w, h, sprite, 0, h, Rop::Erase);
-  BitBlt(dst, x, y, w, h, sprite, 0, 0, Rop::Invert);
-}
-
-}  // namespace
 
 void Game::PrepareSelection(int arg) {
   using platform::Rgb;
