@@ -1,9 +1,8 @@
 #include "app/game.h"
 
-#include "app/draw.h"
-
 #include <cmath>
 
+#include "app/draw.h"
 #include "core/records.h"
 #include "platform/resources.h"
 #include "platform/text.h"
