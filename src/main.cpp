@@ -3,6 +3,7 @@
 
 #include "app/game.h"
 #include "platform/program.h"
+#include "platform/records_folder.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"
@@ -12,6 +13,9 @@ int main() {
   platform::SingleInstance instance;
   // Another copy runs: it has been asked to come to the front.
   if (!instance.Acquire()) return 0;
+  // Beside the binary if it may write there, else in the user's data folder;
+  // decided once, so a run never splits its records between two places.
+  const auto records = platform::RecordsFolder(platform::ProgramFolder());
 
   platform::SdlBackend backend;
   if (!backend.Init()) {
@@ -22,7 +26,7 @@ int main() {
 
   {
     platform::Ui ui(backend);
-    app::Game game(ui, platform::ProgramFolder());
+    app::Game game(ui, records);
     game.Main();
     ui.Run();
   }
