@@ -55,3 +55,73 @@ TEST(Screen, TwipsPerPixelFromDpi) {
   };
   for (const auto& c : cases) EXPECT_EQ(TwipsPerPixel(c.dpi), c.want) << c.dpi;
 }
+
+TEST(Screen, PixelScaleFromTheDesktopThenTheDisplay) {
+  using kel::platform::DensityHints;
+  using kel::platform::PixelScale;
+  struct Case {
+    const char* what;
+    DensityHints hints;
+    int screenW, screenH;
+    int want;
+  };
+  const Case cases[] = {
+      {"nothing known", {}, 1920, 1080, 1},
+      {"ordinary display", {nullptr, 0, 96, 96}, 1920, 1080, 1},
+      {"144 dpi stays one to one", {nullptr, 0, 144, 0}, 2880, 1800, 1},
+      {"about twice", {nullptr, 0, 184, 0}, 2880, 1800, 2},
+      {"twice", {nullptr, 0, 192, 0}, 2880, 1800, 2},
+      {"just under about twice", {nullptr, 0, 180, 0}, 2880, 1800, 1},
+      {"three times", {nullptr, 0, 288, 0}, 3840, 2160, 3},
+      {"the X screen's density when the display's is unknown", {nullptr, 0, 0, 192}, 1280, 1024, 2},
+      {"the display's own before the X screen's", {nullptr, 0, 96, 192}, 1280, 1024, 1},
+      {"Xft.dpi before the display", {nullptr, 192, 96, 96}, 2560, 1600, 2},
+      {"Xft.dpi says ordinary", {nullptr, 96, 288, 0}, 3840, 2160, 1},
+      {"GDK_SCALE before all", {"2", 96, 96, 96}, 2560, 1600, 2},
+      {"GDK_SCALE=1 turns it off", {"1", 192, 192, 192}, 2560, 1600, 1},
+      {"GDK_SCALE not a whole number is ignored", {"1.5", 0, 192, 0}, 2560, 1600, 2},
+      {"GDK_SCALE garbage is ignored", {"two", 0, 96, 0}, 2560, 1600, 1},
+      {"too big for the screen: the largest that fits", {nullptr, 0, 400, 0}, 1280, 1024, 2},
+      {"does not fit even doubled", {nullptr, 0, 192, 0}, 1024, 768, 1},
+      {"unknown screen size: not capped", {nullptr, 0, 288, 0}, 0, 0, 3},
+      {"nonsense density", {nullptr, 0, std::nanf(""), 1e9f}, 3840, 2160, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PixelScale(c.hints, c.screenW, c.screenH, 380, 390), c.want) << c.what;
+}
+
+TEST(Screen, XftDpiFromTheResources) {
+  struct Case {
+    const char* text;
+    float want;
+  };
+  const Case cases[] = {
+      {nullptr, 0},
+      {"", 0},
+      {"Xft.dpi:\t192\n", 192},
+      {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 144},
+      {"Xft.dpi: 96", 96},
+      {"  Xft.dpi :\t120.5\r\n", 120.5f},
+      {"Xft.dpix:\t192\n", 0},
+      {"Xft.dpi:\tlarge\n", 0},
+      {"Xft.dpi:\t-3\n", 0},
+      {"*dpi:\t192\n", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_FLOAT_EQ(kel::platform::XftDpi(c.text), c.want) << (c.text ? c.text : "(null)");
+}
+
+TEST(Screen, ScaleNearestMakesBlocks) {
+  // 3 x 2 source inside a 4-pixel pitch; the spare column must not leak.
+  const std::vector<uint32_t> src = {1, 2, 3, 99, 4, 5, 6, 99};
+  for (int n : {1, 2, 3}) {
+    const int pitch = 3 * n + 1;  // a spare column on the right, left alone
+    std::vector<uint32_t> dst(static_cast<size_t>(pitch) * 2 * n, 0);
+    kel::platform::ScaleNearest(src.data(), 3, 2, 4, n, dst.data(), pitch);
+    for (int y = 0; y < 2 * n; ++y)
+      for (int x = 0; x < pitch; ++x) {
+        uint32_t want = x < 3 * n ? src[(y / n) * 4 + x / n] : 0;
+        EXPECT_EQ(dst[y * pitch + x], want) << "n " << n << " at " << x << "," << y;
+      }
+  }
+}

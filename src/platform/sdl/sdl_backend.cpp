@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <thread>
+
+#include <dlfcn.h>
 
 #include "platform/resources.h"
 
@@ -78,6 +81,31 @@ SDL_Surface* ToArgb(const Surface& img, bool keyed) {
   return s;
 }
 
+// Division that rounds down, for pointer positions left of or above the window.
+int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
+
+// The X screen's own density and the desktop's Xft.dpi. SDL has libX11
+// loaded already; we borrow its functions rather than link it a second time.
+void ReadXDensity(void* display, DensityHints& hints) {
+  if (!display) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!x11) return;
+  using IntOf = int (*)(void*);
+  using IntOfScreen = int (*)(void*, int);
+  using Text = char* (*)(void*);
+  auto defaultScreen = reinterpret_cast<IntOf>(dlsym(x11, "XDefaultScreen"));
+  auto widthPx = reinterpret_cast<IntOfScreen>(dlsym(x11, "XDisplayWidth"));
+  auto widthMm = reinterpret_cast<IntOfScreen>(dlsym(x11, "XDisplayWidthMM"));
+  auto resources = reinterpret_cast<Text>(dlsym(x11, "XResourceManagerString"));
+  if (resources) hints.xftDpi = XftDpi(resources(display));
+  if (defaultScreen && widthPx && widthMm) {
+    int screen = defaultScreen(display);
+    int px = widthPx(display, screen), mm = widthMm(display, screen);
+    if (px > 0 && mm > 0) hints.screenDpi = static_cast<float>(px * 25.4 / mm);
+  }
+  dlclose(x11);
+}
+
 bool DecodeAsset(const char* key, Surface& out) {
   Bytes b = LoadAssetFile(key);
   return !b.empty() && DecodeBmp(b.data, b.size, out) && !out.Empty();
@@ -119,6 +147,63 @@ void WindowTracker::Moved(int x, int y, uint64_t now) {
 int TwipsPerPixel(float dpi) {
   if (!(dpi >= 48.0f && dpi <= 480.0f)) return 15;
   return static_cast<int>(std::lround(1440.0 / dpi));
+}
+
+int ScaleForDpi(float dpi) {
+  if (!(dpi >= 48.0f && dpi <= 2000.0f)) return 1;
+  // "About" twice: a 184-dpi panel is a doubled one in all but name.
+  return std::max(1, static_cast<int>(std::floor(dpi / 96.0f + 0.1f)));
+}
+
+int PixelScale(const DensityHints& hints, int screenW, int screenH, int w, int h) {
+  int n = 0;
+  if (hints.gdkScale && *hints.gdkScale) {
+    char* end = nullptr;
+    long v = std::strtol(hints.gdkScale, &end, 10);
+    if (*end == '\0' && v >= 1 && v <= 16) n = static_cast<int>(v);
+  }
+  if (n == 0 && hints.xftDpi > 0) n = ScaleForDpi(hints.xftDpi);
+  if (n == 0 && hints.displayDpi > 0) n = ScaleForDpi(hints.displayDpi);
+  if (n == 0) n = ScaleForDpi(hints.screenDpi);
+  while (n > 1 && ((screenW > 0 && w * n > screenW) || (screenH > 0 && h * n > screenH))) --n;
+  return n;
+}
+
+float XftDpi(const char* resources) {
+  if (!resources) return 0;
+  constexpr char kName[] = "Xft.dpi";
+  for (const char* line = resources; *line;) {
+    const char* end = std::strchr(line, '\n');
+    if (!end) end = line + std::strlen(line);
+    const char* p = line;
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (static_cast<size_t>(end - p) > sizeof kName - 1 &&
+        std::strncmp(p, kName, sizeof kName - 1) == 0) {
+      p += sizeof kName - 1;
+      while (p < end && (*p == ' ' || *p == '\t')) ++p;
+      if (p < end && *p == ':') {
+        std::string value(p + 1, end);
+        char* stop = nullptr;
+        float v = std::strtof(value.c_str(), &stop);
+        while (*stop == ' ' || *stop == '\t' || *stop == '\r') ++stop;
+        if (stop != value.c_str() && *stop == '\0' && v > 0 && std::isfinite(v)) return v;
+        return 0;
+      }
+    }
+    line = *end ? end + 1 : end;
+  }
+  return 0;
+}
+
+void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst,
+                  int dstPitch) {
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* in = src + static_cast<ptrdiff_t>(y) * srcPitch;
+    uint32_t* first = dst + static_cast<ptrdiff_t>(y) * n * dstPitch;
+    for (int x = 0; x < w; ++x) std::fill_n(first + x * n, n, in[x]);
+    for (int k = 1; k < n; ++k)
+      std::memcpy(first + static_cast<ptrdiff_t>(k) * dstPitch, first, sizeof(uint32_t) * w * n);
+  }
 }
 
 SdlBackend::~SdlBackend() {
@@ -168,10 +253,34 @@ bool SdlBackend::Init() {
   if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
     xWindow_ = wm.info.x11.window;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    ChooseScale(wm.info.x11.display);
+  } else {
+    ChooseScale(nullptr);
   }
+#else
+  ChooseScale(nullptr);
 #endif
   LoadCursorAndIcon();
   return true;
+}
+
+void SdlBackend::ChooseScale(void* xDisplay) {
+  DensityHints hints;
+  hints.gdkScale = std::getenv("GDK_SCALE");
+  int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  float ddpi = 0, hdpi = 0, vdpi = 0;
+  if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0) hints.displayDpi = hdpi;
+  ReadXDensity(xDisplay, hints);
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) mode.w = mode.h = 0;
+  scale_ = PixelScale(hints, mode.w, mode.h, kWindowW, kWindowH);
+  if (scale_ == 1) return;
+  // Still unmapped: the window is first seen at its final size.
+  SDL_SetWindowSize(window_, kWindowW * scale_, kWindowH * scale_);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  where_.Moved(x, y, NowMs());
 }
 
 void SdlBackend::LoadCursorAndIcon() {
@@ -250,11 +359,11 @@ void SdlBackend::Locate(InputEvent& ev, int x, int y, int rootX, int rootY) {
   // take the pointer's screen position less ours then, or a drag jitters.
   // At rest the event's own position is the surest.
   if (!xWindow_ || where_.Settled(NowMs())) {
-    ev.x = x;
-    ev.y = y;
+    ev.x = FloorDiv(x, scale_);
+    ev.y = FloorDiv(y, scale_);
   } else {
-    ev.x = rootX - where_.X();
-    ev.y = rootY - where_.Y();
+    ev.x = FloorDiv(rootX - where_.X(), scale_);
+    ev.y = FloorDiv(rootY - where_.Y(), scale_);
   }
 }
 
@@ -300,8 +409,8 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
         SDL_PeepEvents(&last, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
       ev.kind = InputEvent::MouseMove;
       ev.buttons = FromSdlMask(last.motion.state);
-      ev.x = last.motion.x;
-      ev.y = last.motion.y;
+      ev.x = FloorDiv(last.motion.x, scale_);
+      ev.y = FloorDiv(last.motion.y, scale_);
       return true;
     }
 #ifdef KEL_X11
@@ -355,11 +464,22 @@ void SdlBackend::Blit() {
   if (!window_ || frame_.empty()) return;
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (!s) return;
-  int w = std::min(frameW_, s->w), h = std::min(frameH_, s->h);
+  const int n = scale_;
+  int w = std::min(frameW_, s->w / n), h = std::min(frameH_, s->h / n);
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   // Our pixels are 0x00RRGGBB, which is RGB888; usually the window's too.
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame_.data(), frameW_ * 4,
-                    s->format->format, s->pixels, s->pitch);
+  if (n == 1) {
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame_.data(), frameW_ * 4,
+                      s->format->format, s->pixels, s->pitch);
+  } else if (s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0) {
+    // Blocks, never blends: the art stays as sharp as at one to one.
+    ScaleNearest(frame_.data(), w, h, frameW_, n, static_cast<uint32_t*>(s->pixels), s->pitch / 4);
+  } else {
+    scaled_.resize(static_cast<size_t>(w) * n * h * n);
+    ScaleNearest(frame_.data(), w, h, frameW_, n, scaled_.data(), w * n);
+    SDL_ConvertPixels(w * n, h * n, SDL_PIXELFORMAT_RGB888, scaled_.data(), w * n * 4,
+                      s->format->format, s->pixels, s->pitch);
+  }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_UpdateWindowSurface(window_);
 }
@@ -485,16 +605,27 @@ ScreenInfo SdlBackend::Screen() {
     // 24 bits of colour in 32-bit pixels count as 32, as the game expects.
     info.bitsPixel = SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : SDL_BITSPERPIXEL(mode.format);
   }
+  info.planes = 1;
+  if (scale_ > 1) {
+    // Enlarged, the window is an ordinary 96-dpi one on a screen of game
+    // pixels: the same twips, font sizes and centring arithmetic.
+    info.width /= scale_;
+    info.height /= scale_;
+    return info;
+  }
   float ddpi = 0, hdpi = 0, vdpi = 0;
   if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0) {
     info.twipsX = TwipsPerPixel(hdpi);
     info.twipsY = TwipsPerPixel(vdpi);
   }
-  info.planes = 1;
   return info;
 }
 
 void SdlBackend::PlaceWindow(int left, int top) {
+  // Game pixels to screen pixels: a drag by one game pixel follows the
+  // pointer across one block.
+  left *= scale_;
+  top *= scale_;
   where_.Placed(left, top, NowMs());
   if (window_) SDL_SetWindowPosition(window_, left, top);
 }

@@ -45,6 +45,26 @@ class WindowTracker {
 // not believable.
 int TwipsPerPixel(float dpi);
 
+// What tells how dense the display is, the desktop's word first.
+struct DensityHints {
+  const char* gdkScale = nullptr;  // $GDK_SCALE
+  float xftDpi = 0;                // Xft.dpi from the X resources; 0: unset
+  float displayDpi = 0;            // the monitor's own, from SDL; 0: unknown
+  float screenDpi = 0;             // the X screen's configured density; 0: unknown
+};
+
+// The whole number of screen pixels each way that one game pixel is shown
+// as: 1 below about twice the ordinary 96 dpi.
+int ScaleForDpi(float dpi);
+// The desktop's chosen scale, cut down until a window of w x h game pixels
+// fits a screen of screenW x screenH (0: size unknown).
+int PixelScale(const DensityHints& hints, int screenW, int screenH, int w, int h);
+// The Xft.dpi value in an X resource text; 0 when absent or not a number.
+float XftDpi(const char* resources);
+// Each source pixel as an n x n block (pitches in pixels).
+void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst,
+                  int dstPitch);
+
 class SdlBackend : public Backend {
  public:
   SdlBackend() = default;
@@ -84,6 +104,9 @@ class SdlBackend : public Backend {
   void Locate(InputEvent& ev, int x, int y, int rootX, int rootY);
   void Blit();
   void LoadCursorAndIcon();
+  // Sizes the (still hidden) window for the display's density; xDisplay is
+  // the X connection, when SDL runs on X11.
+  void ChooseScale(void* xDisplay);
   // Pauses the device once the sound has drained and closes it after a
   // while of silence; returns ms until it next needs a look (-1: never).
   int ServiceAudio();
@@ -95,7 +118,11 @@ class SdlBackend : public Backend {
   SDL_Cursor* cursor_ = nullptr;
   uint32_t raiseEvent_ = 0;
   bool videoUp_ = false;
-  WindowTracker where_;
+  // Screen pixels per game pixel each way. The game sees only game pixels:
+  // pointer positions, the screen's size and window places are divided by it.
+  int scale_ = 1;
+  std::vector<uint32_t> scaled_;  // the enlarged frame, when the window's format is not ours
+  WindowTracker where_;  // screen pixels
   unsigned long xWindow_ = 0;  // the X window, when SDL runs on X11
   int buttonRootX_ = 0, buttonRootY_ = 0;  // screen position of the last button
 

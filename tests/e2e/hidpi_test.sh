@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The real game on a doubled-density screen (a private Xvfb at 192 dpi): the
+# window is 760 x 780, centred, every game pixel a 2 x 2 block and the picture
+# the same as at one to one (same fonts, same layout); it sleeps while idle;
+# a drag by its frame follows the pointer; a click on the first thumbnail at
+# its doubled place chooses picture 1.
+#
+# usage: hidpi_test.sh KEL KEL_SCRIPT
+set -u
+kel_src=${1:?path to kel}
+kel_script=${2:?path to kel-script}
+
+work=$(mktemp -d)
+bg=()
+cleanup() {
+  for p in "${bg[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -s $work/kel.log ]] && { echo "--- kel.log" >&2; cat "$work/kel.log" >&2; }
+  exit 1
+}
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+# Runs "$@" until it succeeds, for at most $1 seconds.
+until_ok() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  shift
+  until "$@"; do
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.1
+  done
+}
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
+
+readonly SW=1600 SH=1200
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -dpi 192 -screen 0 ${SW}x${SH}x24 -nolisten tcp -noreset \
+  3>"$work/displayfd" 2>"$work/xvfb.log" &
+bg+=($!)
+read -r -t 15 n <"$work/displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Nothing from the desktop may decide the scale but the screen's density.
+unset GDK_SCALE
+
+# A copy of its own, so its records land here and not in the build folder.
+mkdir "$work/bin"
+cp "$kel_src" "$work/bin/kel"
+"$work/bin/kel" >"$work/kel.log" 2>&1 &
+kel=$!
+bg+=($kel)
+
+# The window, once it is mapped: its id, size and place in $win $w $h $x $y.
+win=
+find_window() {
+  local line
+  line=$(xwininfo -root -tree 2>/dev/null | grep '"Puzzle"') || return 1
+  win=$(awk '{print $1}' <<<"$line")
+  xwininfo -id "$win" | grep -q 'Map State: IsViewable' || return 1
+  read -r w h x y < <(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2}
+    /Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print w, h, x, y}')
+}
+until_ok 10 find_window || fail "the window never mapped"
+[[ $w == 760 && $h == 780 ]] || fail "window is ${w}x${h}, not 760x780"
+((x == (SW - 760) / 2 && y == (SH - 780) / 2)) || fail "window at ($x, $y), not centred"
+
+# The window as it is on the screen, in $work/$1.png.
+shoot() {
+  import -window root "$work/root.png" 2>/dev/null &&
+    convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
+}
+# The start screen, once drawn, is the one-to-one picture with each pixel
+# doubled: shrunk by sampling it is kel-script's frame exactly, and grown
+# back it is itself (every 2 x 2 block one colour).
+printf 'start\nshot %s\n' "$work/plain.png" | "$kel_script" --dir "$work" >/dev/null ||
+  fail "kel-script could not draw the start screen"
+# Pixels that differ between two pictures.
+ae() { compare -metric AE "$1" "$2" null: 2>&1; }
+same_as_plain() {
+  shoot hidpi && convert "$work/hidpi.png" -sample 50% "$work/halved.png" &&
+    [[ $(ae "$work/halved.png" "$work/plain.png") == 0 ]]
+}
+until_ok 10 same_as_plain ||
+  fail "the doubled window is not the one-to-one start screen: $(ae "$work/halved.png" "$work/plain.png") differ"
+convert "$work/halved.png" -sample 200% "$work/regrown.png"
+blocks=$(ae "$work/hidpi.png" "$work/regrown.png")
+[[ $blocks == 0 ]] || fail "$blocks pixels are not part of a 2 x 2 block: the scaling blends"
+
+# Idle, nothing may wake the process.
+a=$(wakeups "$kel")
+sleep 2
+b=$(wakeups "$kel")
+((a == b)) || fail "idle start screen woke up $((b - a)) times in 2 s"
+
+# Dragged by its brick frame (game pixel (365, 300)), the window follows the
+# pointer: 20 steps of (5, 3) screen pixels move it by (100, 60).
+xdotool mousemove $((x + 730)) $((y + 600)) mousedown 1
+for ((i = 0; i < 20; i++)); do xdotool mousemove_relative -- 5 3; done
+xdotool mouseup 1
+x0=$x y0=$y
+moved() { find_window && ((x == x0 + 100 && y == y0 + 60)); }
+until_ok 5 moved || fail "a drag by (100, 60) left the window at ($x, $y), from ($x0, $y0)"
+
+# A click on the first thumbnail, game pixel (43, 320), is at (86, 640).
+xdotool mousemove $((x + 86)) $((y + 640)) click 1
+# Picture 1 chosen: its thumbnail framed in red (the second's not), and the
+# moon rising on the board, a disc of yellow bigger than anything on the
+# title or the other picture.
+red_at() { [[ $(convert "$work/shot.png" -format "%[hex:p{$1,$2}]" info:) == FF0000* ]]; }
+yellow_on_board() {
+  convert "$work/shot.png" -crop 512x512+18+24 +repage -sample 50% \
+    -fx '(r>0.7 && g>0.6 && b<0.6) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
+}
+chosen() {
+  shoot shot && red_at 22 640 && ! red_at 158 640 && (($(yellow_on_board) > 3000))
+}
+until_ok 20 chosen || fail "no moon on the board after a click on the first thumbnail" \
+  "(yellow pixels: $(yellow_on_board))"
+# And the board goes on moving.
+cp "$work/shot.png" "$work/first.png"
+convert "$work/first.png" -crop 512x512+18+24 +repage "$work/board1.png"
+board_moves() {
+  shoot shot && convert "$work/shot.png" -crop 512x512+18+24 +repage "$work/board2.png" &&
+    [[ $(ae "$work/board1.png" "$work/board2.png") != 0 ]]
+}
+until_ok 10 board_moves || fail "the board does not animate"
+
+echo "PASS"
