@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
   libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 nlohmann-json3-dev \
   libgtest-dev libbenchmark-dev
-TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils
+TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db
 
 .PHONY: all play test build deps test-deps assets clean
 
@@ -37,3 +37,15 @@ assets:
 
 clean:
 	rm -rf $(BUILD)
+
+# A system-wide install, as a package would make it: `make install
+# DESTDIR=/tmp/stage PREFIX=/usr` stages it; `make uninstall` with the same
+# variables removes exactly those files. Records then live in
+# ~/.local/share/kel/, since the program's folder is not the player's.
+PREFIX ?= /usr/local
+.PHONY: install uninstall
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall: $(BUILD)/Makefile
+	DESTDIR="$(DESTDIR)" cmake -DPREFIX="$(PREFIX)" -DLIST=$(BUILD)/install-files.txt -P data/uninstall.cmake

@@ -1,0 +1,16 @@
+# Removes what `cmake --install` put under $DESTDIR and PREFIX.
+# usage: DESTDIR=... cmake -DPREFIX=/usr/local -DLIST=build/install-files.txt -P uninstall.cmake
+if(NOT DEFINED PREFIX OR NOT DEFINED LIST)
+  message(FATAL_ERROR "PREFIX and LIST are needed")
+endif()
+if(NOT EXISTS "${LIST}")
+  message(FATAL_ERROR "${LIST} is missing: configure the build first")
+endif()
+file(STRINGS "${LIST}" files)
+foreach(f IN LISTS files)
+  set(path "$ENV{DESTDIR}${PREFIX}/${f}")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing: ${path}")
+    file(REMOVE "${path}")
+  endif()
+endforeach()
