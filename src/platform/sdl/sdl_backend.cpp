@@ -277,6 +277,8 @@ void SdlBackend::ChooseScale(void* xDisplay) {
   if (scale_ == 1) return;
   // Still unmapped: the window is first seen at its final size.
   SDL_SetWindowSize(window_, kWindowW * scale_, kWindowH * scale_);
+  // A double click's few pixels of leeway are game pixels too.
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(4 * scale_).c_str());
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   int x = 0, y = 0;
   SDL_GetWindowPosition(window_, &x, &y);
