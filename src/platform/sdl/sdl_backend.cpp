@@ -253,6 +253,17 @@ bool SdlBackend::Init() {
   if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
     xWindow_ = wm.info.x11.window;
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    xDisplay_ = wm.info.x11.display;
+    if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
+      using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
+      auto queryExtension = reinterpret_cast<QueryExtension>(dlsym(x11, "XQueryExtension"));
+      queryPointer_ = reinterpret_cast<decltype(queryPointer_)>(dlsym(x11, "XQueryPointer"));
+      int opcode = 0, event = 0, error = 0;
+      if (queryExtension && queryExtension(xDisplay_, "XInputExtension", &opcode, &event, &error))
+        xiOpcode_ = opcode;
+      // SDL keeps libX11 loaded for as long as the window lives.
+      dlclose(x11);
+    }
     ChooseScale(wm.info.x11.display);
   } else {
     ChooseScale(nullptr);
@@ -355,6 +366,15 @@ bool SdlBackend::PollEvent(InputEvent& ev) {
   return false;
 }
 
+#ifdef KEL_X11
+bool SdlBackend::IsXiMotion(const void* event) const {
+  const XEvent* x = static_cast<const XEvent*>(event);
+  constexpr int kXiMotion = 6;  // XI_Motion
+  return queryPointer_ && xiOpcode_ >= 0 && x->type == GenericEvent &&
+         x->xcookie.extension == xiOpcode_ && x->xcookie.evtype == kXiMotion;
+}
+#endif
+
 void SdlBackend::Locate(InputEvent& ev, int x, int y, int rootX, int rootY) {
   // While the window is being moved under the pointer, the X server reports
   // positions relative to where the window was, not where we have put it:
@@ -397,9 +417,14 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
       ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp;
       ev.button = b;
       ev.clicks = std::max<int>(1, e.button.clicks);
-      ev.buttons = FromSdlMask(SDL_GetMouseState(nullptr, nullptr));
+      held_ = e.type == SDL_MOUSEBUTTONDOWN ? (held_ | b) : (held_ & ~b);
+      ev.buttons = held_;
       // The X event just before it told where on the screen.
-      Locate(ev, e.button.x, e.button.y, buttonRootX_, buttonRootY_);
+      if (buttonSeen_)
+        Locate(ev, buttonX_, buttonY_, buttonRootX_, buttonRootY_);
+      else
+        Locate(ev, e.button.x, e.button.y, buttonRootX_, buttonRootY_);
+      buttonSeen_ = false;
       return true;
     }
     case SDL_MOUSEMOTION: {
@@ -420,9 +445,35 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
       const XEvent* x = XEventOf(e);
       if (!x) return false;
       if ((x->type == ButtonPress || x->type == ButtonRelease) && x->xbutton.window == xWindow_) {
+        buttonX_ = x->xbutton.x;
+        buttonY_ = x->xbutton.y;
+        buttonSeen_ = true;
         buttonRootX_ = x->xbutton.x_root;
         buttonRootY_ = x->xbutton.y_root;
         return false;  // SDL's own button event follows, with the click count
+      }
+      if (IsXiMotion(x)) {
+        // Only the last of a run of queued moves counts.
+        SDL_Event next;
+        while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+          const XEvent* nx = XEventOf(next);
+          if (next.type != SDL_MOUSEMOTION && !(nx && IsXiMotion(nx))) break;
+          SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
+        unsigned long root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        if (!queryPointer_(xDisplay_, xWindow_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+        // The server's answer is current: the screen position less where we
+        // placed the window is right whether or not a placement is pending.
+        // The server's buttons are today's, maybe ahead of a press still in
+        // the queue; the ones handed on so far belong with this move.
+        (void)mask;
+        ev.kind = InputEvent::MouseMove;
+        ev.buttons = held_;
+        ev.x = FloorDiv(rx - where_.X(), scale_);
+        ev.y = FloorDiv(ry - where_.Y(), scale_);
+        return true;
       }
       if (x->type != MotionNotify || x->xmotion.window != xWindow_) return false;
       // A run of queued moves is one move: the last. The message behind a

@@ -124,7 +124,19 @@ class SdlBackend : public Backend {
   std::vector<uint32_t> scaled_;  // the enlarged frame, when the window's format is not ours
   WindowTracker where_;  // screen pixels
   unsigned long xWindow_ = 0;  // the X window, when SDL runs on X11
+  void* xDisplay_ = nullptr;
+  bool IsXiMotion(const void* xEvent) const;
+  // With XInput 2 the server reports moves as generic events whose details
+  // are gone by the time we see them; we then ask where the pointer is.
+  int xiOpcode_ = -1;
+  int (*queryPointer_)(void*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*, int*,
+                       unsigned*) = nullptr;
   int buttonRootX_ = 0, buttonRootY_ = 0;  // screen position of the last button
+  // Its window position as the X event gave it; SDL's own copy is the last
+  // motion's, which may not have been seen yet when a press comes at once.
+  int buttonX_ = 0, buttonY_ = 0;
+  bool buttonSeen_ = false;
+  int held_ = 0;  // buttons down, as far as the presses handed on so far say
 
   // The last frame, repainted on expose.
   std::vector<uint32_t> frame_;
