@@ -26,6 +26,9 @@ int main() {
 
   {
     platform::Ui ui(backend);
+    // A fresh start each run: the ball chase's turning and speed and the
+    // scenes' first heights differ from one start to the next.
+    ui.Rng().Seed(backend.ClockSeed());
     app::Game game(ui, records);
     game.Main();
     ui.Run();
