@@ -103,6 +103,7 @@ class Game {
   void OpenMenu(int button, const char* const* items, int count, uint8_t mode);
   void PrintMenu(int highlighted);
   void BackToChoice();
+  void ReturnToChoice(bool offerLoad);
   void BackToGame();
   void ContinueSaved();
   void LoadMenuBack();

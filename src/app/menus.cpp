@@ -121,7 +121,11 @@ void Game::OverlayUp(float y) {
   ui.Refresh();
 }
 
-void Game::BackToChoice() {
+void Game::BackToChoice() { ReturnToChoice(true); }
+
+// Back to picture choice with fresh thumbnails; Load is offered again only
+// on the menu's own way back, not after a damaged save.
+void Game::ReturnToChoice(bool offerLoad) {
   s.Mode = kModeChoose;
   for (auto& b : PicBox) b->Cls();
   Work(0).Cls();
@@ -129,10 +133,12 @@ void Game::BackToChoice() {
   Work(0).Visible = false;
   PicSel[0]->Enabled = true;
   Lblbutton[kEnd]->Enabled = true;
-  EnableLoadIfSaved();
+  if (offerLoad) EnableLoadIfSaved();
   ParkFrames();
   s.SelStage = 0;
   Hsr01.SetValue(0);
+  // Picture choice keeps the board closed, so the solved layout cannot be
+  // rearranged before Start.
   PicMain.Enabled = false;
 }
 
@@ -158,19 +164,7 @@ void Game::ContinueSaved() {
   s.SpritePos = {};
   s.Paused = kFalse;
   if (SaveLoad(0)) {
-    s.Mode = kModeChoose;
-    for (auto& b : PicBox) b->Cls();
-    Work(0).Cls();
-    PrepareSelection(0);
-    Work(0).Visible = false;
-    PicSel[0]->Enabled = true;
-    Lblbutton[kEnd]->Enabled = true;
-    ParkFrames();
-    s.SelStage = 0;
-    Hsr01.SetValue(0);
-    // Picture choice keeps the board closed, so the solved layout cannot be
-    // rearranged before Start.
-    PicMain.Enabled = false;
+    ReturnToChoice(false);
     return;
   }
   SetupScene();
