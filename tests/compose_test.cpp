@@ -269,3 +269,22 @@ TEST(ComposeTiles, TheHigherPieceIsSeenOnASharedCell) {
   EXPECT_EQ(rig.board.At(128, 0), FramePixel(192, 191));
   EXPECT_EQ(rig.board.At(191, 63), FramePixel(255, 128));
 }
+
+TEST(ComposeTiles, SurfacesLargerThanATileAreClearedAroundIt) {
+  // Only a destination of the tile's exact size is covered by its tile;
+  // around a tile on a larger slot or board the back colour must show.
+  State s = AllInTrayFarAway();
+  s.Pieces[4] = PieceRec{0, 0, 3, 4, 0, 0, 0};      // half-turned in slot 4
+  s.Pieces[9] = PieceRec{64, 192, 1, 0, 1, 0, 0};   // mirrored on cell 13
+  Rig fast, steps;
+  for (Rig* r : {&fast, &steps}) {
+    r->slots[4].Resize(70, 66, 0x778899);
+    r->board.Resize(260, 257, 0x445566);
+  }
+  render::ComposeTiles(s, fast.t);
+  ComposeByTheSteps(s, steps.frame, steps.scratch1, steps.scratch2, steps.board, steps.slots);
+  EXPECT_TRUE(Same(fast.board, steps.board));
+  for (int k = 0; k < 16; ++k) EXPECT_TRUE(Same(fast.slots[k], steps.slots[k])) << "slot " << k;
+  EXPECT_EQ(fast.slots[4].At(69, 65), kLightYellow);
+  EXPECT_EQ(fast.board.At(259, 0), kWindowColor);
+}

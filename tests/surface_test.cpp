@@ -101,3 +101,32 @@ TEST(RasterOps, FilledBoxCoversCornersWithPenWidth) {
   EXPECT_EQ(s.At(255, 255), kLightYellow);
   EXPECT_EQ(s.At(128, 17), kLightYellow);
 }
+
+TEST(Surface, KnowsWhenItIsOneColourUntilWrittenTo) {
+  struct Case {
+    const char* what;
+    void (*step)(Surface&);
+    bool uniform;
+  };
+  const Case cases[] = {
+      {"made with a fill", [](Surface&) {}, true},
+      {"filled again", [](Surface& s) { s.Fill(0x00AA00); }, true},
+      {"one pixel set, even to the same colour", [](Surface& s) { s.Set(1, 1, 0x00AA00); }, false},
+      {"a row handed out for writing", [](Surface& s) { s.Row(0); }, false},
+      {"a rectangle filled", [](Surface& s) { s.FillRect(0, 0, 1, 1, 0x00AA00); }, false},
+      {"blitted into", [](Surface& s) { BitBlt(s, 0, 0, 1, 1, Surface(1, 1, 0x00AA00), 0, 0, Rop::Copy); }, false},
+      {"resized", [](Surface& s) { s.Resize(3, 3, 0x00AA00); }, true},
+      {"copied", [](Surface& s) { s = Surface(s); }, true},
+      {"cleared in its back colour", [](Surface& s) { s.Set(0, 0, 1); s.BackColor = 0x00AA00; s.Clear(); }, true},
+  };
+  for (const Case& c : cases) {
+    Surface s(4, 4, 0x00AA00);
+    c.step(s);
+    EXPECT_EQ(s.KnownUniform(0x00AA00), c.uniform) << c.what;
+    EXPECT_FALSE(s.KnownUniform(0x00AA01)) << c.what;
+  }
+  // Reading never forgets it.
+  const Surface& r = Surface(2, 2, 7);
+  EXPECT_EQ(r.Row(1)[0], 7u);
+  EXPECT_TRUE(r.KnownUniform(7));
+}

@@ -10,6 +10,8 @@ void Surface::Resize(int width, int height, Color fill) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+  uniform_ = true;
+  uniformColor_ = fill;
 }
 
 void Surface::Fill(Color c) {
@@ -18,6 +20,8 @@ void Surface::Fill(Color c) {
   Color* first = Row(0);
   for (int x = 0; x < width_; ++x) first[x] = c;
   for (int y = 1; y < height_; ++y) std::memcpy(Row(y), first, sizeof(Color) * width_);
+  uniform_ = true;
+  uniformColor_ = c;
 }
 
 void Surface::FillRect(int x, int y, int w, int h, Color c) {

@@ -48,13 +48,24 @@ class Surface {
   void Resize(int width, int height, Color fill);
 
   Color At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
-  void Set(int x, int y, Color c) { pixels_[static_cast<size_t>(y) * width_ + x] = c; }
+  void Set(int x, int y, Color c) {
+    uniform_ = false;
+    pixels_[static_cast<size_t>(y) * width_ + x] = c;
+  }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-  Color* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+  // Any access that may write drops what KnownUniform knows.
+  Color* Row(int y) {
+    uniform_ = false;
+    return pixels_.data() + static_cast<size_t>(y) * width_;
+  }
   const Color* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
   const std::vector<Color>& Pixels() const { return pixels_; }
 
   void Fill(Color c);
+  // True while every pixel is known to be c: from Fill(c) or Resize(.., c)
+  // up to the next write access. A clear of a picture that is already clear
+  // can then be skipped, which the animation does many times a second.
+  bool KnownUniform(Color c) const { return uniform_ && uniformColor_ == c; }
   // Clipped to the surface.
   void FillRect(int x, int y, int w, int h, Color c);
 
@@ -73,6 +84,8 @@ class Surface {
   int width_ = 0;
   int height_ = 0;
   std::vector<Color> pixels_;
+  bool uniform_ = false;
+  Color uniformColor_ = 0;
 };
 
 // One-to-one block transfer of w x h from src (sx, sy) to dst (dx, dy).

@@ -30,14 +30,10 @@ bool Destination(const TileSurfaces& t, const PieceRec& p, Surface*& dst, int& o
   return dst != nullptr;
 }
 
-// Clear(), by rows: one filled row copied down runs several times faster
-// than a plain fill, and this runs 17 times a tick.
+// Clear(), skipped when the picture is clear already: an empty slot or an
+// empty board stays so from tick to tick, and this runs 17 times a tick.
 void ClearPicture(Surface& s) {
-  if (s.Empty()) return;
-  platform::Color* first = s.Row(0);
-  std::fill(first, first + s.Width(), s.BackColor);
-  for (int y = 1; y < s.Height(); ++y)
-    std::memcpy(s.Row(y), first, sizeof(platform::Color) * s.Width());
+  if (!s.KnownUniform(s.BackColor)) s.Clear();
 }
 
 // One full tile row, columns reversed; restrict lets it vectorise.
@@ -103,19 +99,54 @@ void ComposeByBlits(const State& s, const TileSurfaces& t) {
 
 bool Fits(const Surface* s, int w, int h) { return s && s->Width() >= w && s->Height() >= h; }
 
+bool IsExactly(const Surface* s, int w, int h) { return s && s->Width() == w && s->Height() == h; }
+
+// Clears what no tile will cover whole: a tile drawn on a cell of a board
+// of the game's size, or on a slot of a tile's size, paints every pixel
+// there anyway, and skipping those clears takes a third off the tick.
+void ClearUncovered(const State& s, const TileSurfaces& t) {
+  std::array<bool, 16> cellCovered{}, slotCovered{};
+  const bool cells = IsExactly(t.board, 4 * kTile, 4 * kTile);
+  for (const PieceRec& p : s.Pieces) {
+    Surface* dst = nullptr;
+    int ox = 0, oy = 0;
+    if (!Destination(t, p, dst, ox, oy)) continue;
+    if (dst == t.board) {
+      if (cells) cellCovered[static_cast<size_t>(ox / kTile + 4 * (oy / kTile))] = true;
+    } else if (IsExactly(dst, kTile, kTile)) {
+      slotCovered[p.Slot] = true;
+    }
+  }
+  const bool anyOnBoard = std::find(cellCovered.begin(), cellCovered.end(), true) != cellCovered.end();
+  if (t.board && cells && anyOnBoard) {
+    platform::Color back[kTile];
+    std::fill(back, back + kTile, t.board->BackColor);
+    for (int c = 0; c < 16; ++c) {
+      if (cellCovered[c]) continue;
+      for (int y = 0; y < kTile; ++y)
+        std::memcpy(t.board->Row(kTile * (c / 4) + y) + kTile * (c % 4), back, sizeof back);
+    }
+  } else if (t.board) {
+    ClearPicture(*t.board);
+  }
+  if (s.Mode == kModePlay)
+    for (size_t k = 0; k < t.slots.size(); ++k)
+      if (t.slots[k] && !slotCovered[k]) ClearPicture(*t.slots[k]);
+}
+
 }  // namespace
 
 void ComposeTiles(const State& s, const TileSurfaces& t) {
-  if (t.board) ClearPicture(*t.board);
-  if (s.Mode == kModePlay)
-    for (Surface* slot : t.slots)
-      if (slot) ClearPicture(*slot);
-
   if (!Fits(t.frame, 4 * kTile, 4 * kTile) || !Fits(t.scratch1, kTile, kTile) ||
       !Fits(t.scratch2, kTile, kTile)) {
+    if (t.board) ClearPicture(*t.board);
+    if (s.Mode == kModePlay)
+      for (Surface* slot : t.slots)
+        if (slot) ClearPicture(*slot);
     ComposeByBlits(s, t);
     return;
   }
+  ClearUncovered(s, t);
 
   // Straight from the frame to each destination; the scratch surfaces only
   // need what the last pieces through them would have left there.
