@@ -1,8 +1,13 @@
-// Painting a picture box into the window frame: its image where the image
-// reaches, its back colour elsewhere, nothing outside the clip.
+// Painting into the window frame: a picture box shows its image where the
+// image reaches and its back colour elsewhere, nothing outside the clip; and
+// leaving out what later boxes cover changes nothing.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/controls.h"
+#include "platform/random.h"
 #include "platform/surface.h"
 
 using namespace kel::platform;
@@ -62,3 +67,61 @@ TEST(PictureBoxPaint, ImageWhereItReachesBackColourElsewhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tree of boxes, frames and labels at random places, some hidden, some
+// partly outside their parents.
+struct Scene {
+  std::vector<std::unique_ptr<Control>> owned;
+  PictureBox root{"Frmmain", 0x010101};
+
+  explicit Scene(Random& rng) {
+    auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng.Next() * (hi - lo + 1)); };
+    root.Width = 40;
+    root.Height = 30;
+    root.Image.Resize(40, 30, 0x010101);
+    std::vector<Control*> parents{&root};
+    const int n = pick(1, 12);
+    for (int i = 0; i < n; ++i) {
+      Control* parent = parents[static_cast<size_t>(pick(0, static_cast<int>(parents.size()) - 1))];
+      std::unique_ptr<Control> c;
+      const int kind = pick(0, 2);
+      const Color colour = 0x100000 * static_cast<Color>(i + 1) + static_cast<Color>(pick(0, 255));
+      if (kind == 0) {
+        auto box = std::make_unique<PictureBox>("box", colour);
+        box->Image.Resize(pick(0, 20), pick(0, 20), colour ^ 0x00FF00);
+        for (int y = 0; y < box->Image.Height(); ++y)
+          for (int x = 0; x < box->Image.Width(); ++x) box->Image.Set(x, y, colour + static_cast<Color>(x * 7 + y));
+        c = std::move(box);
+      } else if (kind == 1) {
+        c = std::make_unique<Shape>("frame", colour);
+      } else {
+        auto label = std::make_unique<Label>("label");
+        label->Border = true;
+        c = std::move(label);
+      }
+      c->Move(pick(-8, 36), pick(-8, 26), pick(0, 24), pick(0, 20));
+      c->Visible = pick(0, 5) != 0;
+      parent->AddChild(c.get());
+      parents.push_back(c.get());
+      owned.push_back(std::move(c));
+    }
+  }
+};
+
+}  // namespace
+
+TEST(PictureBoxPaint, LeavingOutWhatIsCoveredChangesNoPixel) {
+  Random rng(11);
+  for (int round = 0; round < 300; ++round) {
+    Scene scene(rng);
+    const Rect clip{0, 0, 40, 30};
+    Surface all(40, 30, kFrameFill), visible(40, 30, kFrameFill);
+    scene.root.Paint(all, 0, 0, clip);
+    scene.root.PaintVisibleParts(visible, clip);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        ASSERT_EQ(visible.At(x, y), all.At(x, y)) << "round " << round << " at (" << x << ", " << y << ")";
+  }
+}

@@ -61,6 +61,61 @@ void Control::Paint(Surface& frame, int ox, int oy, const Rect& clip) const {
   for (const Control* c : children_) c->Paint(frame, ox + c->Left, oy + c->Top, mine);
 }
 
+namespace {
+
+struct Painted {
+  const Control* control;
+  int ox, oy;
+  Rect clip;  // its rectangle, cut by every parent's
+};
+
+// Paint order: a control, then its children back to front.
+void PaintOrder(const Control& c, int ox, int oy, const Rect& clip, std::vector<Painted>& out) {
+  if (!c.Visible) return;
+  const Rect mine = Rect{ox, oy, c.Width, c.Height}.Intersect(clip);
+  if (mine.Empty()) return;
+  out.push_back({&c, ox, oy, mine});
+  for (const Control* k : c.Children()) PaintOrder(*k, ox + k->Left, oy + k->Top, mine, out);
+}
+
+// r without `hole`: at most four rectangles, appended to out.
+void Subtract(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
+  const Rect h = r.Intersect(hole);
+  if (h.Empty()) {
+    out.push_back(r);
+    return;
+  }
+  const Rect parts[4] = {
+      {r.x, r.y, r.w, h.y - r.y},                          // above
+      {r.x, h.y + h.h, r.w, r.y + r.h - (h.y + h.h)},      // below
+      {r.x, h.y, h.x - r.x, h.h},                          // left
+      {h.x + h.w, h.y, r.x + r.w - (h.x + h.w), h.h},      // right
+  };
+  for (const Rect& p : parts)
+    if (!p.Empty()) out.push_back(p);
+}
+
+}  // namespace
+
+void Control::PaintVisibleParts(Surface& frame, const Rect& clip) const {
+  // Every present repaints the whole window; the skin and the tray's
+  // viewport lie mostly under the board and the slots, and painting them
+  // there only to paint over them was most of the cost of a frame.
+  std::vector<Painted> order;
+  PaintOrder(*this, 0, 0, clip, order);
+  std::vector<Rect> parts, next;
+  for (size_t i = 0; i < order.size(); ++i) {
+    parts.assign(1, order[i].clip);
+    for (size_t j = i + 1; j < order.size() && !parts.empty(); ++j) {
+      if (!order[j].control->Opaque()) continue;
+      next.clear();
+      for (const Rect& r : parts) Subtract(r, order[j].clip, next);
+      parts.swap(next);
+    }
+    for (const Rect& r : parts) order[i].control->PaintSelf(frame, order[i].ox, order[i].oy, r);
+  }
+}
+
 void Control::PaintSelf(Surface&, int, int, const Rect&) const {}
 void Control::OnMouseDown(Ui&, int, int, int) {}
 void Control::OnMouseUp(Ui&, int, int, int) {}

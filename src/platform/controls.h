@@ -56,6 +56,11 @@ class Control {
   // Paint self then children onto the window frame; (ox, oy) is this
   // control's origin in the frame, clip the visible window area.
   void Paint(Surface& frame, int ox, int oy, const Rect& clip) const;
+  // The same picture as Paint from the window's root, but nothing is
+  // painted where an opaque picture box painted later covers it.
+  void PaintVisibleParts(Surface& frame, const Rect& clip) const;
+  // Whether PaintSelf sets every pixel of its rectangle.
+  virtual bool Opaque() const { return false; }
 
   MouseHandler MouseDown, MouseUp, MouseMove;
   std::function<void()> DblClick;
@@ -88,6 +93,7 @@ class PictureBox : public Control {
   void SetPicture(const Surface& bitmap);
   // Keep the image the size of the control.
   void Resize(int width, int height);
+  bool Opaque() const override { return true; }
 
  protected:
   void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;

@@ -120,7 +120,7 @@ void Ui::FireDueTimers() {
 
 const Surface& Ui::Compose() {
   if (frame_.Width() != kWidth || frame_.Height() != kHeight) frame_.Resize(kWidth, kHeight, kWhite);
-  window_.Paint(frame_, 0, 0, Rect{0, 0, kWidth, kHeight});
+  window_.PaintVisibleParts(frame_, Rect{0, 0, kWidth, kHeight});
   return frame_;
 }
 
