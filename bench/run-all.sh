@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Every figure of docs/performance.md in one run: the micro-benchmarks, then
+# the real game, the bare SDL program and a peer puzzle under a private
+# Xvfb: exec to first shown frame (seen by the X server), CPU while a
+# picture animates and while idle (title, paused, menu open), peak memory.
+# Prints the details as it goes and one line of figures at the end.
+#
+# usage: bench/run-all.sh BUILD_DIR      (a -DKEL_BUILD_BENCH=ON Release build)
+# env:   SECONDS_CPU (20) per CPU figure, STARTS (7) per start-up figure,
+#        PEER (/usr/games/sgt-fifteen)
+set -u
+build=$(realpath "${1:?build folder of a -DKEL_BUILD_BENCH=ON build}")
+cpu_s=${SECONDS_CPU:-20}
+starts=${STARTS:-7}
+peer=${PEER:-/usr/games/sgt-fifteen}
+kel=$build/kel
+bare=$build/bench/kel-bare-sdl
+first=$build/bench/kel-first-frame
+for f in "$kel" "$bare" "$first" "$build/bench/kel-bench"; do
+  [[ -x $f ]] || { echo "run-all: $f is not built" >&2; exit 1; }
+done
+for t in Xvfb xdotool; do
+  command -v $t >/dev/null || { echo "run-all: $t is missing" >&2; exit 1; }
+done
+hz=$(getconf CLK_TCK)
+
+work=$(mktemp -d)
+bg=()
+cleanup() {
+  for p in "${bg[@]}"; do kill -9 "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- Micro-benchmarks (headless).
+echo "== micro-benchmarks"
+"$build/bench/kel-bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  | tee "$work/micro.txt"
+tick_ratio=$(awk '/^worst tick ratio/ {print $4}' "$work/micro.txt")
+tick_budget_ratio=$(awk '/^worst tray-or-board tick ratio/ {print $5}' "$work/micro.txt")
+micro() { awk -v n="$1_median" '$1 == n {print $2 " " $3}' "$work/micro.txt"; }
+
+# --- A private X server.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
+bg+=($!)
+read -r -t 15 n <"$work/displayfd" || { echo "run-all: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$n SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1
+export XDG_RUNTIME_DIR=$work/run
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# CPU ticks (user + system, all threads) and context switches of a process.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
+peak_mib() { awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+# "CPU% WAKEUPS" over $2 seconds.
+cpu_over() {
+  local pid=$1 secs=$2 t0 t1 w0 w1
+  t0=$(ticks "$pid") w0=$(wakeups "$pid")
+  sleep "$secs"
+  t1=$(ticks "$pid") w1=$(wakeups "$pid")
+  awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$secs" -v w=$((w1 - w0)) 'BEGIN {printf "%.2f %d", 100 * d / hz / s, w}'
+}
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
+# Exec to first frame, the median of $starts starts: "FRAME_MS MAP_MS".
+startup() {
+  local i out
+  : >"$work/starts"
+  for ((i = 0; i < starts; i++)); do
+    out=$("$first" -t 20 "$@") || { echo "run-all: $1 showed no frame" >&2; return 1; }
+    echo "$out" >>"$work/starts"
+    sleep 0.3
+  done
+  sed 's/.*frame_ms=\([0-9.]*\).*/\1/' "$work/starts" | median | tr '\n' ' '
+  sed 's/map_ms=\([0-9.]*\).*/\1/' "$work/starts" | median
+}
+# Starts a program and leaves it running: "PID WINDOW".
+launch() {
+  local out
+  out=$("$first" -t 20 -k "$@") || return 1
+  bg+=($(sed 's/.*pid=\([0-9]*\).*/\1/' <<<"$out"))
+  sed 's/.*pid=\([0-9]*\) window=\(0x[0-9a-f]*\).*/\1 \2/' <<<"$out"
+}
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+# Each click plays a sound; the audio device is let go two seconds after it
+# ends, and only then is the process as quiet as it will stay.
+settle() { sleep 3; }
+
+echo "== start-up: exec to first shown frame, median of $starts (ms: frame map)"
+read -r bare_start bare_map < <(startup "$bare")
+echo "bare SDL program: $bare_start $bare_map"
+read -r kel_start kel_map < <(startup "$kel")
+echo "kel:              $kel_start $kel_map"
+peer_start=- peer_map=-
+if [[ -x $peer ]]; then
+  read -r peer_start peer_map < <(startup "$peer")
+  echo "$(basename "$peer"):     $peer_start $peer_map"
+fi
+
+echo "== CPU over ${cpu_s} s (percent of one core, wakeups)"
+read -r pid win < <(launch "$bare")
+sleep 1
+read -r bare_cpu bare_wk < <(cpu_over "$pid" "$cpu_s")
+bare_peak=$(peak_mib "$pid")
+kill "$pid"
+echo "bare SDL program, 16 tiles at 20 Hz: $bare_cpu % ($bare_wk wakeups), peak $bare_peak MiB"
+
+read -r pid win < <(launch "$kel")
+sleep 1
+read -r title_cpu title_wk < <(cpu_over "$pid" "$cpu_s")
+echo "kel, idle on the title screen: $title_cpu % ($title_wk wakeups)"
+click "$win" 43 320  # the first thumbnail: the moon picture animates
+settle
+read -r anim_cpu anim_wk < <(cpu_over "$pid" "$cpu_s")
+echo "kel, picture 1 animating: $anim_cpu % ($anim_wk wakeups)"
+click "$win" 298 22  # Start: the tiles are dealt and the clock runs
+click "$win" 329 150 # Pause
+settle
+read -r pause_cpu pause_wk < <(cpu_over "$pid" "$cpu_s")
+echo "kel, paused: $pause_cpu % ($pause_wk wakeups)"
+click "$win" 329 150 # Pause again: play on
+click "$win" 340 59  # End: the menu opens over the board
+settle
+read -r menu_cpu menu_wk < <(cpu_over "$pid" "$cpu_s")
+echo "kel, End menu open: $menu_cpu % ($menu_wk wakeups)"
+kel_peak=$(peak_mib "$pid")
+echo "kel, peak memory over the session: $kel_peak MiB"
+click "$win" 49 82   # quit without saving
+for ((i = 0; i < 50; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { echo "run-all: kel did not quit from its menu" >&2; kill "$pid"; }
+
+peer_cpu=- peer_peak=-
+if [[ -x $peer ]]; then
+  read -r pid win < <(launch "$peer")
+  sleep 1
+  read -r peer_cpu peer_wk < <(cpu_over "$pid" "$cpu_s")
+  peer_peak=$(peak_mib "$pid")
+  kill "$pid"
+  echo "$(basename "$peer"), idle: $peer_cpu % ($peer_wk wakeups), peak $peer_peak MiB"
+fi
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+echo "== figures"
+echo "tick/memcpy worst ${tick_ratio} (tray or board ${tick_budget_ratio}; budget 3x)" \
+  "| closing $(micro closing_64_frames) | show_clear $(micro show_clear)" \
+  "| saveload $(micro saveload_round_trip) | deal $(micro deal)" \
+  "| start ${kel_start} ms vs bare ${bare_start} ms = $(ratio "$kel_start" "$bare_start")x (budget 3x), peer ${peer_start} ms" \
+  "| animating ${anim_cpu}% vs bare ${bare_cpu}% = $(ratio "$anim_cpu" "$bare_cpu")x (budget 1.5x)" \
+  "| idle title ${title_cpu}%/${title_wk} paused ${pause_cpu}%/${pause_wk} menu ${menu_cpu}%/${menu_wk} (budget 0.0%)" \
+  "| peak ${kel_peak} MiB (budget 32), bare ${bare_peak}, peer ${peer_peak}"
