@@ -9,7 +9,15 @@ BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl
   libgtest-dev libbenchmark-dev
 TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db
 
-.PHONY: all play test build deps test-deps assets clean
+.PHONY: all play test build deps test-deps assets clean bench fuzz
+
+# The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report fails the run. Leaks that fontconfig and D-Bus keep for the
+# life of the process are listed (with the reason) in tools/lsan.supp.
+ASAN_BUILD ?= build-asan
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 all: build
 
@@ -28,9 +36,34 @@ build: deps $(BUILD)/Makefile
 play: build
 	./$(BUILD)/kel
 
-test: test-deps $(BUILD)/Makefile
+test: test-deps $(BUILD)/Makefile $(ASAN_BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+$(ASAN_BUILD)/Makefile: CMakeLists.txt
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_SANITIZE=ON
+
+# Benchmarks and the real-window figures (docs/performance.md); timings
+# live here, never in `make test`.
+BENCH_BUILD ?= build-bench
+BENCH_PKGS = sgt-puzzles time
+bench: test-deps
+	@bash tools/ensure-packages.sh $(BENCH_PKGS)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKEL_BUILD_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kel kel-bench kel-bare-sdl kel-first-frame
+	bash bench/run-all.sh $(BENCH_BUILD)
+
+# libFuzzer with clang, every target FUZZ_SECONDS long (docs/reliability.md).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PKGS = clang libclang-rt-14-dev
+fuzz: deps
+	@bash tools/ensure-packages.sh $(FUZZ_PKGS)
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_FUZZ=ON -DKEL_SANITIZE=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kel-fuzz-all
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 assets:
 	bash tools/make-assets.sh
