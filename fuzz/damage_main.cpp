@@ -13,6 +13,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern long kel_fuzz_loaded, kel_fuzz_damaged;  // kept by the target
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 4) {
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
       flipped[i] ^= static_cast<uint8_t>(1u << b);
       feed(flipped, "flip", i, b);
     }
-  std::printf("%ld variants of %zu bytes loaded\n", run, valid.size());
+  std::printf("%ld variants of %zu bytes: %ld loaded as a game, %ld reported damaged\n", run,
+              valid.size(), kel_fuzz_loaded, kel_fuzz_damaged);
   return 0;
 }

@@ -45,6 +45,10 @@ void Run(kel::platform::HeadlessBackend& b, kel::platform::Ui& ui, uint64_t ms) 
 
 }  // namespace
 
+// How many inputs loaded as a game and how many were reported damaged.
+long kel_fuzz_loaded = 0;
+long kel_fuzz_damaged = 0;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kel;
   const auto& dir = fuzz::Scratch();
@@ -73,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KEL_FUZZ_CHECK(r.Picture >= 1 && r.Picture <= 3);
     KEL_FUZZ_CHECK(r.Hours <= 9 && r.Minutes <= 59 && r.Seconds <= 59);
     KEL_FUZZ_CHECK(g.TimAnimation.Enabled() && g.TimTime.Enabled());
+    ++kel_fuzz_loaded;
   } else {
     KEL_FUZZ_CHECK(g.s.Mode == kModeChoose);
     KEL_FUZZ_CHECK(shown.size() == 1);
@@ -83,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       KEL_FUZZ_CHECK(p.OnBoard == 1 && p.CellPiece == i && p.Mirror == 0);
       KEL_FUZZ_CHECK(p.PosX == 64 * (i % 4) && p.PosY == 64 * (i / 4));
     }
+    ++kel_fuzz_damaged;
   }
   // Play on: the loaded table is drawn, ticked and checked for a clear.
   Run(backend, ui, 1200);
