@@ -130,3 +130,27 @@ TEST(Surface, KnowsWhenItIsOneColourUntilWrittenTo) {
   EXPECT_EQ(r.Row(1)[0], 7u);
   EXPECT_TRUE(r.KnownUniform(7));
 }
+
+TEST(RasterOps, FillsAndLinesBesideTheSurfaceTouchNothing) {
+  struct Case {
+    const char* what;
+    int x, y, w, h;
+  };
+  const Case cases[] = {
+      {"right of it, across its rows", 6, 0, 3, 4},
+      {"below it, across its columns", 0, 5, 4, 2},
+      {"left of it", -5, 1, 3, 2},
+      {"above it", 1, -4, 2, 3},
+      {"empty", 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Surface s(4, 4, 0x111111);
+    s.FillRect(c.x, c.y, c.w, c.h, 0xFFFFFF);
+    for (Color px : s.Pixels()) ASSERT_EQ(px, 0x111111u) << c.what;
+  }
+  // A wide pen's dots past the right edge are rectangles beside it too.
+  Surface s(4, 4, 0x111111);
+  s.DrawWidth = 3;
+  DrawLine(s, 9, 1, 12, 2, 0xFFFFFF, LineKind::Line);
+  for (Color px : s.Pixels()) EXPECT_EQ(px, 0x111111u);
+}

@@ -27,6 +27,8 @@ void Surface::Fill(Color c) {
 void Surface::FillRect(int x, int y, int w, int h, Color c) {
   int x0 = std::max(0, x), y0 = std::max(0, y);
   int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
+  // A rectangle wholly beside the surface leaves x1 below x0.
+  if (x0 >= x1 || y0 >= y1) return;
   for (int yy = y0; yy < y1; ++yy) std::fill(Row(yy) + x0, Row(yy) + x1, c);
 }
 
