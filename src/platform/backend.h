@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/controls.h"
 #include "platform/surface.h"
 
 namespace kel::platform {
@@ -48,6 +50,13 @@ class Backend {
 
   // Show the composed window (380 x 390).
   virtual void Present(const Surface& frame) = 0;
+  // The same, told which rectangles differ from the frame shown last (none,
+  // when the list is empty). A backend that can show only those does; this
+  // one shows the whole frame.
+  virtual void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+    (void)changed;
+    Present(frame);
+  }
   // Show it and wait one refresh period, for animations that must show
   // every frame once.
   virtual void PresentPaced(const Surface& frame) = 0;

@@ -63,19 +63,13 @@ void Control::Paint(Surface& frame, int ox, int oy, const Rect& clip) const {
 
 namespace {
 
-struct Painted {
-  const Control* control;
-  int ox, oy;
-  Rect clip;  // its rectangle, cut by every parent's
-};
-
-// Paint order: a control, then its children back to front.
-void PaintOrder(const Control& c, int ox, int oy, const Rect& clip, std::vector<Painted>& out) {
+void CollectPaintOrder(const Control& c, int ox, int oy, const Rect& clip,
+                       std::vector<PaintedControl>& out) {
   if (!c.Visible) return;
   const Rect mine = Rect{ox, oy, c.Width, c.Height}.Intersect(clip);
   if (mine.Empty()) return;
   out.push_back({&c, ox, oy, mine});
-  for (const Control* k : c.Children()) PaintOrder(*k, ox + k->Left, oy + k->Top, mine, out);
+  for (const Control* k : c.Children()) CollectPaintOrder(*k, ox + k->Left, oy + k->Top, mine, out);
 }
 
 // r without `hole`: at most four rectangles, appended to out.
@@ -97,12 +91,17 @@ void Subtract(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
 
 }  // namespace
 
+std::vector<PaintedControl> PaintOrder(const Control& root, const Rect& clip) {
+  std::vector<PaintedControl> order;
+  CollectPaintOrder(root, 0, 0, clip, order);
+  return order;
+}
+
 void Control::PaintVisibleParts(Surface& frame, const Rect& clip) const {
-  // Every present repaints the whole window; the skin and the tray's
-  // viewport lie mostly under the board and the slots, and painting them
-  // there only to paint over them was most of the cost of a frame.
-  std::vector<Painted> order;
-  PaintOrder(*this, 0, 0, clip, order);
+  // The skin and the tray's viewport lie mostly under the board and the
+  // slots; painting them there only to paint over them was most of the
+  // cost of a frame.
+  const std::vector<PaintedControl> order = PaintOrder(*this, clip);
   std::vector<Rect> parts, next;
   for (size_t i = 0; i < order.size(); ++i) {
     parts.assign(1, order[i].clip);
@@ -159,6 +158,33 @@ void PictureBox::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) con
     std::memcpy(row + ix0, Image.Row(iy) + (ix0 - ox), sizeof(Color) * static_cast<size_t>(ix1 - ix0));
     std::fill(row + ix1, row + x1, back);
   }
+}
+
+void PictureBox::AddPaintState(PaintState& st) const {
+  st.Add(Image.Version().first);
+  st.Add(Image.Version().second);
+  st.Add(Image.BackColor);
+}
+
+// The text also depends on the screen's twips per pixel, which is set once
+// before the window is first shown.
+void Label::AddPaintState(PaintState& st) const {
+  st.Add(static_cast<uint64_t>(Width));
+  st.Add(static_cast<uint64_t>(Height));
+  st.Add(ForeColor);
+  st.Add(Border);
+  uint64_t size;
+  static_assert(sizeof size == sizeof TextFont.Size);
+  std::memcpy(&size, &TextFont.Size, sizeof size);
+  st.Add(size);
+  st.Add(TextFont.Bold);
+  st.text = TextFont.Face + '\0' + Caption;
+}
+
+void Shape::AddPaintState(PaintState& st) const {
+  st.Add(static_cast<uint64_t>(Width));
+  st.Add(static_cast<uint64_t>(Height));
+  st.Add(BorderColor);
 }
 
 void Label::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {

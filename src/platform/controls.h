@@ -23,6 +23,16 @@ struct Rect {
 
 using MouseHandler = std::function<void(int button, int shift, float x, float y)>;
 
+// Everything a control's own painting depends on besides its place, so that
+// the window can tell from one present to the next what must be painted
+// again. Each kind of control adds what its PaintSelf reads.
+struct PaintState {
+  std::vector<uint64_t> values;
+  std::string text;
+  void Add(uint64_t v) { values.push_back(v); }
+  bool operator==(const PaintState&) const = default;
+};
+
 class Control {
  public:
   explicit Control(std::string name) : Name(std::move(name)) {}
@@ -61,6 +71,8 @@ class Control {
   void PaintVisibleParts(Surface& frame, const Rect& clip) const;
   // Whether PaintSelf sets every pixel of its rectangle.
   virtual bool Opaque() const { return false; }
+  // What PaintSelf depends on besides the place (nothing, for a bare control).
+  virtual void AddPaintState(PaintState&) const {}
 
   MouseHandler MouseDown, MouseUp, MouseMove;
   std::function<void()> DblClick;
@@ -94,6 +106,7 @@ class PictureBox : public Control {
   // Keep the image the size of the control.
   void Resize(int width, int height);
   bool Opaque() const override { return true; }
+  void AddPaintState(PaintState& st) const override;
 
  protected:
   void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;
@@ -107,6 +120,7 @@ class Label : public Control {
   Color ForeColor = kBlack;
   Font TextFont;
   bool Border = false;
+  void AddPaintState(PaintState& st) const override;
 
  protected:
   void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;
@@ -118,9 +132,22 @@ class Shape : public Control {
   explicit Shape(std::string name, Color border) : Control(std::move(name)), BorderColor(border) {}
   Color BorderColor;
   bool TakesMouse() const override { return false; }
+  void AddPaintState(PaintState& st) const override;
 
  protected:
   void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;
 };
+
+// A visible control as the window paints it: its origin and its rectangle
+// cut by every parent's, in window pixels.
+struct PaintedControl {
+  const Control* control;
+  int ox, oy;
+  Rect clip;
+};
+
+// Paint order below root (root at (0, 0)): a control, then its children back
+// to front; the hidden and the wholly clipped left out.
+std::vector<PaintedControl> PaintOrder(const Control& root, const Rect& clip);
 
 }  // namespace kel::platform

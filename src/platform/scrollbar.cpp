@@ -111,6 +111,12 @@ void HScrollBar::OnMouseUp(Ui& ui, int button, int, int) {
   ui.Refresh();
 }
 
+void HScrollBar::AddPaintState(PaintState& st) const {
+  for (int v : {Width, Height, Model.Min, Model.Max, Model.Value, Model.SmallChange, Model.LargeChange,
+                static_cast<int>(held_)})
+    st.Add(static_cast<uint64_t>(static_cast<int64_t>(v)));
+}
+
 void HScrollBar::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
   auto fill = [&](int x, int y, int w, int h, Color c) {
     Rect r = Rect{ox + x, oy + y, w, h}.Intersect(clip);

@@ -40,6 +40,7 @@ class HScrollBar : public Control {
   void OnMouseDown(Ui& ui, int button, int x, int y) override;
   void OnMouseUp(Ui& ui, int button, int x, int y) override;
   void OnMouseMove(Ui& ui, int buttons, int x, int y) override;
+  void AddPaintState(PaintState& st) const override;
 
  protected:
   void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;

@@ -1,15 +1,63 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 namespace kel::platform {
 
+uint64_t Surface::NewEpoch() {
+  static std::atomic<uint64_t> epochs{1};
+  return epochs.fetch_add(1, std::memory_order_relaxed);
+}
+
+Surface& Surface::operator=(const Surface& o) {
+  if (this != &o) {
+    BackColor = o.BackColor;
+    ForeColor = o.ForeColor;
+    TextFont = o.TextFont;
+    CurrentX = o.CurrentX;
+    CurrentY = o.CurrentY;
+    DrawWidth = o.DrawWidth;
+    width_ = o.width_;
+    height_ = o.height_;
+    pixels_ = o.pixels_;
+    uniform_ = o.uniform_;
+    uniformColor_ = o.uniformColor_;
+  }
+  epoch_ = NewEpoch();
+  writes_ = 0;
+  return *this;
+}
+
+Surface& Surface::operator=(Surface&& o) noexcept {
+  if (this != &o) {
+    BackColor = o.BackColor;
+    ForeColor = o.ForeColor;
+    TextFont = std::move(o.TextFont);
+    CurrentX = o.CurrentX;
+    CurrentY = o.CurrentY;
+    DrawWidth = o.DrawWidth;
+    width_ = o.width_;
+    height_ = o.height_;
+    pixels_ = std::move(o.pixels_);
+    uniform_ = o.uniform_;
+    uniformColor_ = o.uniformColor_;
+    o.width_ = o.height_ = 0;
+    o.pixels_.clear();
+    o.Touch();
+  }
+  epoch_ = NewEpoch();
+  writes_ = 0;
+  return *this;
+}
+
 void Surface::Resize(int width, int height, Color fill) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+  ++writes_;
   uniform_ = true;
   uniformColor_ = fill;
 }
@@ -20,7 +68,7 @@ void Surface::Fill(Color c) {
   Color* first = Row(0);
   for (int x = 0; x < width_; ++x) first[x] = c;
   for (int y = 1; y < height_; ++y) std::memcpy(Row(y), first, sizeof(Color) * width_);
-  uniform_ = true;
+  uniform_ = true;  // the rows above counted as writes
   uniformColor_ = c;
 }
 

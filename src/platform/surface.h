@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kel::platform {
@@ -37,8 +38,15 @@ struct Font {
 
 class Surface {
  public:
-  Surface() = default;
-  Surface(int width, int height, Color fill = kBlack) { Resize(width, height, fill); }
+  Surface() : epoch_(NewEpoch()) {}
+  Surface(int width, int height, Color fill = kBlack) : epoch_(NewEpoch()) {
+    Resize(width, height, fill);
+  }
+  // A copy is another picture from then on: it starts a version of its own.
+  Surface(const Surface& o) { *this = o; }
+  Surface(Surface&& o) noexcept { *this = std::move(o); }
+  Surface& operator=(const Surface& o);
+  Surface& operator=(Surface&& o) noexcept;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -49,13 +57,13 @@ class Surface {
 
   Color At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   void Set(int x, int y, Color c) {
-    uniform_ = false;
+    Touch();
     pixels_[static_cast<size_t>(y) * width_ + x] = c;
   }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Any access that may write drops what KnownUniform knows.
   Color* Row(int y) {
-    uniform_ = false;
+    Touch();
     return pixels_.data() + static_cast<size_t>(y) * width_;
   }
   const Color* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
@@ -66,6 +74,10 @@ class Surface {
   // up to the next write access. A clear of a picture that is already clear
   // can then be skipped, which the animation does many times a second.
   bool KnownUniform(Color c) const { return uniform_ && uniformColor_ == c; }
+  // Changes with every access that may write, and differs between any two
+  // surfaces (a copy counts as another): equal versions mean the same,
+  // unchanged pixels. The window repaints only pictures whose version moved.
+  std::pair<uint64_t, uint64_t> Version() const { return {epoch_, writes_}; }
   // Clipped to the surface.
   void FillRect(int x, int y, int w, int h, Color c);
 
@@ -81,11 +93,19 @@ class Surface {
   void Clear() { Fill(BackColor); }
 
  private:
+  static uint64_t NewEpoch();
+  void Touch() {
+    uniform_ = false;
+    ++writes_;
+  }
+
   int width_ = 0;
   int height_ = 0;
   std::vector<Color> pixels_;
   bool uniform_ = false;
   Color uniformColor_ = 0;
+  uint64_t epoch_;
+  uint64_t writes_ = 0;
 };
 
 // One-to-one block transfer of w x h from src (sx, sy) to dst (dx, dy).

@@ -118,16 +118,78 @@ void Ui::FireDueTimers() {
   }
 }
 
+namespace {
+
+// Adds r to a short list of rectangles, merging it with any it overlaps or
+// touches; past a handful the list becomes their bounding box.
+void AddRect(std::vector<Rect>& list, Rect r) {
+  if (r.Empty()) return;
+  auto touch = [](const Rect& a, const Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+  };
+  auto bound = [](const Rect& a, const Rect& b) {
+    const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    return Rect{l, t, std::max(a.x + a.w, b.x + b.w) - l, std::max(a.y + a.h, b.y + b.h) - t};
+  };
+  for (size_t i = 0; i < list.size();) {
+    if (touch(list[i], r)) {
+      r = bound(list[i], r);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  list.push_back(r);
+  if (list.size() > 6) {
+    Rect all = list[0];
+    for (const Rect& q : list) all = bound(all, q);
+    list.assign(1, all);
+  }
+}
+
+}  // namespace
+
 const Surface& Ui::Compose() {
-  if (frame_.Width() != kWidth || frame_.Height() != kHeight) frame_.Resize(kWidth, kHeight, kWhite);
-  window_.PaintVisibleParts(frame_, Rect{0, 0, kWidth, kHeight});
+  // Only what changed since the last composition is painted again: while a
+  // picture animates that is the board, a third of the window. A control
+  // changed when its place or anything its painting reads did; a control
+  // shown, hidden or restacked repaints everything.
+  const Rect whole{0, 0, kWidth, kHeight};
+  bool full = frame_.Width() != kWidth || frame_.Height() != kHeight;
+  if (full) frame_.Resize(kWidth, kHeight, kWhite);
+  std::vector<Painted> now;
+  for (const PaintedControl& c : PaintOrder(window_, whole)) {
+    now.push_back({c, {}});
+    c.control->AddPaintState(now.back().state);
+  }
+  full = full || now.size() != painted_.size();
+  std::vector<Rect> dirty;
+  for (size_t i = 0; !full && i < now.size(); ++i) {
+    const PaintedControl &a = painted_[i].at, &b = now[i].at;
+    if (a.control != b.control) {
+      full = true;
+    } else if (a.ox != b.ox || a.oy != b.oy || a.clip.x != b.clip.x || a.clip.y != b.clip.y ||
+               a.clip.w != b.clip.w || a.clip.h != b.clip.h || !(painted_[i].state == now[i].state)) {
+      AddRect(dirty, a.clip);
+      AddRect(dirty, b.clip);
+    }
+  }
+  if (full) dirty.assign(1, whole);
+  for (const Rect& r : dirty) {
+    window_.PaintVisibleParts(frame_, r);
+    AddRect(changed_, r);
+  }
+  painted_ = std::move(now);
   return frame_;
 }
 
 void Ui::PresentIfDirty() {
   if (!dirty_ || !shown_ || closed_) return;
   dirty_ = false;
-  backend_.Present(Compose());
+  const Surface& frame = Compose();
+  backend_.PresentChanged(frame, changed_);
+  changed_.clear();
   ++presents_;
 }
 
@@ -135,6 +197,7 @@ void Ui::PresentNow() {
   if (!shown_ || closed_) return;
   dirty_ = false;
   backend_.PresentPaced(Compose());
+  changed_.clear();
   ++presents_;
 }
 

@@ -83,6 +83,15 @@ class Ui {
   Random rng_;
   std::vector<Timer*> timers_;
   bool dirty_ = true;
+  // What the last composition painted, control by control, to find what
+  // the next one must paint again; and the rectangles painted since the
+  // last present, for the backend.
+  struct Painted {
+    PaintedControl at;
+    PaintState state;
+  };
+  std::vector<Painted> painted_;
+  std::vector<Rect> changed_;
   int presents_ = 0;
   bool closed_ = false;
   bool closing_ = false;

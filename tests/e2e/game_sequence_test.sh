@@ -2,9 +2,10 @@
 # A short game in the real window, driven with xdotool and read from
 # screenshots: the start screen shows the title and two thumbnails (the
 # headless frame exactly); the first thumbnail starts the animation; Start
-# fills the tray with tiles; a tile picked and placed shows on the board; a
-# second start exits at once and the first keeps running; End opens the
-# menu; "quit" ends the game with status 0 and save.dat untouched.
+# fills the tray with tiles; a tile picked and placed shows on the board;
+# paused, the window is what a whole repaint gives; a second start exits at
+# once and the first keeps running; End opens the menu; "quit" ends the
+# game with status 0 and save.dat untouched.
 #
 # usage: game_sequence_test.sh KEL KEL_SCRIPT
 set -u
@@ -134,6 +135,18 @@ placed() {
 }
 until_ok 10 placed || fail "the placed tile is not on the board" \
   "(white in cell 0: $(count_colour placed "$CELL0" "$WHITE"), light yellow in slot 0: $(count_colour placed "$SLOT0" "$LIGHT_YELLOW"))"
+
+# --- Paused, the window shows what a full repaint shows: the frames since
+# the deal went out as changed rectangles only, and an expose (the window
+# unmapped and mapped again) repaints it whole from the frame kept.
+click 329 150
+sleep 0.5
+shoot paused
+xdotool windowunmap --sync "$win"
+xdotool windowmap --sync "$win"
+exposed() { shoot exposed && [[ $(ae "$work/paused.png" "$work/exposed.png") == 0 ]]; }
+until_ok 10 exposed || fail "after an expose the window differs: $(ae "$work/paused.png" "$work/exposed.png") pixels"
+click 329 150
 
 # --- A second start while this one runs: it exits at once, this one stays.
 t0=$(now_ms)

@@ -407,6 +407,10 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
         case SDL_WINDOWEVENT_MOVED:
           where_.Moved(e.window.data1, e.window.data2, NowMs());
           return false;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // SDL makes the window surface anew: the next present is whole.
+          blitTarget_ = nullptr;
+          return false;
         default:
           return false;
       }
@@ -535,6 +539,41 @@ void SdlBackend::Blit() {
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_UpdateWindowSurface(window_);
+  blitTarget_ = s;
+}
+
+void SdlBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+  SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  const bool rgb = s && s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0;
+  if (!s || s != blitTarget_ || frame.Width() != frameW_ || frame.Height() != frameH_ ||
+      (scale_ != 1 && !rgb)) {
+    Present(frame);
+    return;
+  }
+  // Everything else in the window, and in the copy kept for exposes, shows
+  // this frame already: only the changed rectangles are copied, converted
+  // and sent. While a picture animates that is the board, not the window.
+  const int n = scale_;
+  std::vector<SDL_Rect> sent;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  for (const Rect& c : changed) {
+    const Rect r = c.Intersect(Rect{0, 0, std::min(frameW_, s->w / n), std::min(frameH_, s->h / n)});
+    if (r.Empty()) continue;
+    for (int y = r.y; y < r.y + r.h; ++y)
+      std::memcpy(&frame_[static_cast<size_t>(y) * frameW_ + r.x], frame.Row(y) + r.x,
+                  sizeof(uint32_t) * static_cast<size_t>(r.w));
+    const uint32_t* from = &frame_[static_cast<size_t>(r.y) * frameW_ + r.x];
+    auto* to = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(r.y) * n * s->pitch +
+               static_cast<ptrdiff_t>(r.x) * n * s->format->BytesPerPixel;
+    if (n == 1)
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, frameW_ * 4, s->format->format, to,
+                        s->pitch);
+    else
+      ScaleNearest(from, r.w, r.h, frameW_, n, reinterpret_cast<uint32_t*>(to), s->pitch / 4);
+    sent.push_back(SDL_Rect{r.x * n, r.y * n, r.w * n, r.h * n});
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
 }
 
 void SdlBackend::PresentPaced(const Surface& frame) {

@@ -13,6 +13,7 @@
 
 struct SDL_Window;
 struct SDL_Cursor;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace kel::platform {
@@ -87,6 +88,7 @@ class SdlBackend : public Backend {
   bool PollEvent(InputEvent& ev) override;
 
   void Present(const Surface& frame) override;
+  void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) override;
   void PresentPaced(const Surface& frame) override;
 
   void PlaySound(const uint8_t* wav, size_t size) override;
@@ -141,6 +143,9 @@ class SdlBackend : public Backend {
   // The last frame, repainted on expose.
   std::vector<uint32_t> frame_;
   int frameW_ = 0, frameH_ = 0;
+  // The window surface the whole frame last went into: only while it is
+  // still the window's may a present send just the changed rectangles.
+  const SDL_Surface* blitTarget_ = nullptr;
   std::chrono::steady_clock::time_point nextPaced_{};
 
   uint32_t audio_ = 0;  // device id; 0 = closed
