@@ -18,7 +18,10 @@ export LSAN_OPTIONS="suppressions=$src/../tools/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-mkdir -p "$build/fuzz-corpus" "$build/fuzz-artifacts" "$build/fuzz-logs"
+mkdir -p "$build/fuzz-corpus" "$build/fuzz-artifacts" "$build/fuzz-logs" "$build/fuzz-tmp"
+# Each target's scratch folder goes here: a run that ends in a crash, or a
+# -fork job, leaves it behind.
+export TMPDIR=$build/fuzz-tmp
 status=0
 for t in "${targets[@]}"; do
   bin=$build/fuzz/kel-fuzz-$t
