@@ -14,6 +14,7 @@
 #include "platform/timer.h"
 #include "platform/ui.h"
 #include "play/selection.h"
+#include "render/compose.h"
 
 namespace kel::app {
 
@@ -59,6 +60,9 @@ class Game {
   platform::HScrollBar Hsr01{"Hsr01"};
   platform::Timer TimTime;
   platform::Timer TimAnimation;
+
+  // Lets a tick redraw only what the animation changed.
+  render::ComposeMemo composeMemo;
 
   platform::PictureBox& Work(int i) { return *PicWork[i]; }
   platform::PictureBox& Box(int i) { return *PicBox[i]; }

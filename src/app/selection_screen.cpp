@@ -85,6 +85,7 @@ void Game::ComposeTiles() {
   t.scratch2 = &Work(2).Image;
   t.board = &PicMain.Image;
   for (int i = 0; i < 16; ++i) t.slots[i] = &Box(i).Image;
+  t.memo = &composeMemo;
   render::ComposeTiles(s, t);
   // Slots and board of one tick cost one present.
   ui.Refresh();

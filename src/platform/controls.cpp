@@ -7,12 +7,6 @@
 
 namespace kel::platform {
 
-Rect Rect::Intersect(const Rect& o) const {
-  int l = std::max(x, o.x), t = std::max(y, o.y);
-  int r = std::min(x + w, o.x + o.w), b = std::min(y + h, o.y + o.h);
-  return Rect{l, t, std::max(0, r - l), std::max(0, b - t)};
-}
-
 void Control::Move(int left, int top, int width, int height) {
   Left = left;
   Top = top;
@@ -72,23 +66,6 @@ void CollectPaintOrder(const Control& c, int ox, int oy, const Rect& clip,
   for (const Control* k : c.Children()) CollectPaintOrder(*k, ox + k->Left, oy + k->Top, mine, out);
 }
 
-// r without `hole`: at most four rectangles, appended to out.
-void Subtract(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
-  const Rect h = r.Intersect(hole);
-  if (h.Empty()) {
-    out.push_back(r);
-    return;
-  }
-  const Rect parts[4] = {
-      {r.x, r.y, r.w, h.y - r.y},                          // above
-      {r.x, h.y + h.h, r.w, r.y + r.h - (h.y + h.h)},      // below
-      {r.x, h.y, h.x - r.x, h.h},                          // left
-      {h.x + h.w, h.y, r.x + r.w - (h.x + h.w), h.h},      // right
-  };
-  for (const Rect& p : parts)
-    if (!p.Empty()) out.push_back(p);
-}
-
 }  // namespace
 
 std::vector<PaintedControl> PaintOrder(const Control& root, const Rect& clip) {
@@ -108,7 +85,7 @@ void Control::PaintVisibleParts(Surface& frame, const Rect& clip) const {
     for (size_t j = i + 1; j < order.size() && !parts.empty(); ++j) {
       if (!order[j].control->Opaque()) continue;
       next.clear();
-      for (const Rect& r : parts) Subtract(r, order[j].clip, next);
+      for (const Rect& r : parts) SubtractRect(r, order[j].clip, next);
       parts.swap(next);
     }
     for (const Rect& r : parts) order[i].control->PaintSelf(frame, order[i].ox, order[i].oy, r);
@@ -147,8 +124,9 @@ void PictureBox::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) con
   const Color back = Image.BackColor;
   const int x0 = clip.x, x1 = clip.x + clip.w;
   const int ix0 = std::clamp(ox, x0, x1), ix1 = std::clamp(ox + Image.Width(), x0, x1);
+  if (x0 >= x1) return;
   for (int y = clip.y; y < clip.y + clip.h; ++y) {
-    Color* row = frame.Row(y);
+    Color* row = frame.Span(x0, y, x1 - x0) - x0;
     const int iy = y - oy;
     if (iy < 0 || iy >= Image.Height() || ix0 >= ix1) {
       std::fill(row + x0, row + x1, back);

@@ -14,13 +14,6 @@ namespace kel::platform {
 
 class Ui;
 
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
-  Rect Intersect(const Rect& o) const;
-  bool Empty() const { return w <= 0 || h <= 0; }
-};
-
 using MouseHandler = std::function<void(int button, int shift, float x, float y)>;
 
 // Everything a control's own painting depends on besides its place, so that

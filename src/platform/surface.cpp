@@ -7,11 +7,48 @@
 
 namespace kel::platform {
 
+Rect Rect::Intersect(const Rect& o) const {
+  int l = std::max(x, o.x), t = std::max(y, o.y);
+  int r = std::min(x + w, o.x + o.w), b = std::min(y + h, o.y + o.h);
+  return Rect{l, t, std::max(0, r - l), std::max(0, b - t)};
+}
+
+Rect Bound(const Rect& a, const Rect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+  return Rect{l, t, std::max(a.x + a.w, b.x + b.w) - l, std::max(a.y + a.h, b.y + b.h) - t};
+}
+
+void SubtractRect(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
+  const Rect h = r.Intersect(hole);
+  if (h.Empty()) {
+    if (!r.Empty()) out.push_back(r);
+    return;
+  }
+  const Rect parts[4] = {
+      {r.x, r.y, r.w, h.y - r.y},                          // above
+      {r.x, h.y + h.h, r.w, r.y + r.h - (h.y + h.h)},      // below
+      {r.x, h.y, h.x - r.x, h.h},                          // left
+      {h.x + h.w, h.y, r.x + r.w - (h.x + h.w), h.h},      // right
+  };
+  for (const Rect& p : parts)
+    if (!p.Empty()) out.push_back(p);
+}
+
+namespace {
+
+int64_t Area(const Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
+
+}  // namespace
+
 uint64_t Surface::NewEpoch() {
   static std::atomic<uint64_t> epochs{1};
   return epochs.fetch_add(1, std::memory_order_relaxed);
 }
 
+// A copy starts a version of its own, so all it keeps of the history is
+// whether it is one colour.
 Surface& Surface::operator=(const Surface& o) {
   if (this != &o) {
     BackColor = o.BackColor;
@@ -23,11 +60,12 @@ Surface& Surface::operator=(const Surface& o) {
     width_ = o.width_;
     height_ = o.height_;
     pixels_ = o.pixels_;
-    uniform_ = o.uniform_;
-    uniformColor_ = o.uniformColor_;
+    bgKnown_ = o.bgKnown_ && o.bgSince_ == o.writes_;
+    bgColor_ = o.bgColor_;
   }
   epoch_ = NewEpoch();
-  writes_ = 0;
+  writes_ = logBase_ = bgSince_ = 0;
+  logSize_ = 0;
   return *this;
 }
 
@@ -42,34 +80,115 @@ Surface& Surface::operator=(Surface&& o) noexcept {
     width_ = o.width_;
     height_ = o.height_;
     pixels_ = std::move(o.pixels_);
-    uniform_ = o.uniform_;
-    uniformColor_ = o.uniformColor_;
+    bgKnown_ = o.bgKnown_ && o.bgSince_ == o.writes_;
+    bgColor_ = o.bgColor_;
     o.width_ = o.height_ = 0;
     o.pixels_.clear();
-    o.Touch();
+    o.TouchAll();
   }
   epoch_ = NewEpoch();
-  writes_ = 0;
+  writes_ = logBase_ = bgSince_ = 0;
+  logSize_ = 0;
   return *this;
+}
+
+void Surface::Touch(Rect r) {
+  r = r.Intersect(Rect{0, 0, width_, height_});
+  if (r.Empty()) return;
+  ++writes_;
+  if (logSize_ > 0) {
+    // Row after row of one blit, or the same place again, is one change.
+    Change& last = log_[static_cast<size_t>(logSize_ - 1)];
+    const Rect b = Bound(last.r, r);
+    if (Area(b) <= Area(last.r) + Area(r)) {
+      last.r = b;
+      last.upto = writes_;
+      return;
+    }
+  }
+  if (logSize_ == static_cast<int>(log_.size())) {
+    log_[1].r = Bound(log_[0].r, log_[1].r);
+    std::copy(log_.begin() + 1, log_.end(), log_.begin());
+    --logSize_;
+  }
+  log_[static_cast<size_t>(logSize_++)] = Change{writes_, r};
+}
+
+void Surface::TouchAll() {
+  ++writes_;
+  logSize_ = 0;
+  logBase_ = writes_;
+  bgKnown_ = false;
+}
+
+int Surface::WrittenSince(uint64_t since, std::array<Rect, 16>& out) const {
+  if (since < logBase_ || since > writes_) return -1;
+  int n = 0;
+  for (int i = 0; i < logSize_; ++i)
+    if (log_[static_cast<size_t>(i)].upto > since) out[static_cast<size_t>(n++)] = log_[static_cast<size_t>(i)].r;
+  return n;
+}
+
+bool Surface::ChangedSince(std::pair<uint64_t, uint64_t> version, std::vector<Rect>& out) const {
+  if (version.first != epoch_) return false;
+  std::array<Rect, 16> rects;
+  const int n = WrittenSince(version.second, rects);
+  if (n < 0) return false;
+  out.insert(out.end(), rects.begin(), rects.begin() + n);
+  return true;
 }
 
 void Surface::Resize(int width, int height, Color fill) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   pixels_.assign(static_cast<size_t>(width_) * height_, fill);
-  ++writes_;
-  uniform_ = true;
-  uniformColor_ = fill;
+  TouchAll();
+  bgKnown_ = true;
+  bgColor_ = fill;
+  bgSince_ = writes_;
+}
+
+// One row by hand, the rest by copying it: much faster than a fill loop.
+void Surface::FillRows(const Rect& r, Color c) {
+  Color* first = Span(r.x, r.y, r.w);
+  std::fill(first, first + r.w, c);
+  for (int y = r.y + 1; y < r.y + r.h; ++y) std::memcpy(Span(r.x, y, r.w), first, sizeof(Color) * r.w);
 }
 
 void Surface::Fill(Color c) {
-  // One row by hand, the rest by copying it: much faster than a fill loop.
   if (pixels_.empty()) return;
-  Color* first = Row(0);
-  for (int x = 0; x < width_; ++x) first[x] = c;
-  for (int y = 1; y < height_; ++y) std::memcpy(Row(y), first, sizeof(Color) * width_);
-  uniform_ = true;  // the rows above counted as writes
-  uniformColor_ = c;
+  std::array<Rect, 16> rects;
+  int n = bgKnown_ && bgColor_ == c ? WrittenSince(bgSince_, rects) : -1;
+  int64_t area = 0;
+  for (int i = 0; i < n; ++i) area += Area(rects[static_cast<size_t>(i)]);
+  if (n < 0 || area >= static_cast<int64_t>(width_) * height_) {
+    FillRows(Rect{0, 0, width_, height_}, c);
+    TouchAll();
+  } else {
+    for (int i = 0; i < n; ++i) FillRows(rects[static_cast<size_t>(i)], c);
+  }
+  bgKnown_ = true;
+  bgColor_ = c;
+  bgSince_ = writes_;
+}
+
+void Surface::FillAround(Color c, Rect keep) {
+  if (pixels_.empty()) return;
+  const Rect all{0, 0, width_, height_};
+  keep = keep.Intersect(all);
+  std::array<Rect, 16> rects;
+  int n = bgKnown_ && bgColor_ == c ? WrittenSince(bgSince_, rects) : -1;
+  if (n < 0) {
+    rects[0] = all;
+    n = 1;
+  }
+  std::vector<Rect> parts;
+  for (int i = 0; i < n; ++i) SubtractRect(rects[static_cast<size_t>(i)], keep, parts);
+  for (const Rect& p : parts) FillRows(p, c);
+  bgKnown_ = true;
+  bgColor_ = c;
+  bgSince_ = writes_;
+  Touch(keep);
 }
 
 void Surface::FillRect(int x, int y, int w, int h, Color c) {
@@ -77,7 +196,7 @@ void Surface::FillRect(int x, int y, int w, int h, Color c) {
   int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
   // A rectangle wholly beside the surface leaves x1 below x0.
   if (x0 >= x1 || y0 >= y1) return;
-  for (int yy = y0; yy < y1; ++yy) std::fill(Row(yy) + x0, Row(yy) + x1, c);
+  for (int yy = y0; yy < y1; ++yy) std::fill_n(Span(x0, yy, x1 - x0), x1 - x0, c);
 }
 
 namespace {
@@ -107,7 +226,7 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
   if (!ClipTransfer(dst, dx, dy, w, h, src, sx, sy)) return;
   for (int j = 0; j < h; ++j) {
     const Color* s = src.Row(sy + j) + sx;
-    Color* d = dst.Row(dy + j) + dx;
+    Color* d = dst.Span(dx, dy + j, w);
     switch (rop) {
       case Rop::Copy:
         std::copy(s, s + w, d);
@@ -120,6 +239,11 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
         break;
     }
   }
+}
+
+Rect BlitRect(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
+  if (!ClipTransfer(dst, dx, dy, w, h, src, sx, sy)) return Rect{};
+  return Rect{dx, dy, w, h};
 }
 
 void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,

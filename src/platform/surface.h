@@ -2,6 +2,7 @@
 // draws with. Every operation clips against both surfaces the same way.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -20,6 +21,19 @@ constexpr Color kBlack = 0x000000;
 constexpr Color kWhite = 0xFFFFFF;
 constexpr Color kLightYellow = 0xFFFFC0;  // (255, 255, 192)
 constexpr Color kWindowColor = 0xFFFFFF;  // the system window colour
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+  Rect Intersect(const Rect& o) const;
+  bool Empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const Rect&) const = default;
+};
+
+// The smallest rectangle holding both (an empty one adds nothing).
+Rect Bound(const Rect& a, const Rect& b);
+// r without `hole`: at most four rectangles, appended to out.
+void SubtractRect(const Rect& r, const Rect& hole, std::vector<Rect>& out);
 
 enum class Rop {
   Copy,    // source
@@ -57,27 +71,42 @@ class Surface {
 
   Color At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   void Set(int x, int y, Color c) {
-    Touch();
+    Touch(Rect{x, y, 1, 1});
     pixels_[static_cast<size_t>(y) * width_ + x] = c;
   }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-  // Any access that may write drops what KnownUniform knows.
+  // Write access to a whole row, or to w pixels of one from x: what is
+  // handed out counts as changed.
   Color* Row(int y) {
-    Touch();
+    Touch(Rect{0, y, width_, 1});
     return pixels_.data() + static_cast<size_t>(y) * width_;
+  }
+  Color* Span(int x, int y, int w) {
+    Touch(Rect{x, y, w, 1});
+    return pixels_.data() + static_cast<size_t>(y) * width_ + x;
   }
   const Color* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
   const std::vector<Color>& Pixels() const { return pixels_; }
 
+  // Fill with c. A surface remembers when it was last all one colour and
+  // where it was written since, so filling it with that colour again only
+  // fills those places; the animation clears its frame 20 times a second.
   void Fill(Color c);
-  // True while every pixel is known to be c: from Fill(c) or Resize(.., c)
-  // up to the next write access. A clear of a picture that is already clear
-  // can then be skipped, which the animation does many times a second.
-  bool KnownUniform(Color c) const { return uniform_ && uniformColor_ == c; }
+  // Fill(c) everywhere but `keep`, whose pixels are left as they are (and
+  // count as changed): for a picture about to be drawn over all of keep.
+  void FillAround(Color c, Rect keep);
+  // True while every pixel is known to be c: from a fill with c up to the
+  // next write access.
+  bool KnownUniform(Color c) const { return bgKnown_ && bgColor_ == c && bgSince_ == writes_; }
   // Changes with every access that may write, and differs between any two
   // surfaces (a copy counts as another): equal versions mean the same,
   // unchanged pixels. The window repaints only pictures whose version moved.
   std::pair<uint64_t, uint64_t> Version() const { return {epoch_, writes_}; }
+  // Appends to `out` rectangles holding every pixel written since this
+  // surface had `version`; false when that is not known (another surface's
+  // version, or one from before the last resize), and then anything may
+  // have changed. The list is short: neighbouring writes are merged.
+  bool ChangedSince(std::pair<uint64_t, uint64_t> version, std::vector<Rect>& out) const;
   // Clipped to the surface.
   void FillRect(int x, int y, int w, int h, Color c);
 
@@ -94,19 +123,37 @@ class Surface {
 
  private:
   static uint64_t NewEpoch();
-  void Touch() {
-    uniform_ = false;
-    ++writes_;
-  }
+  // Counts a write of r (clipped; nothing when that is empty) in the log.
+  void Touch(Rect r);
+  // Counts a write of everything: the log starts afresh.
+  void TouchAll();
+  // The rectangles written since write count `since`, if the log knows.
+  int WrittenSince(uint64_t since, std::array<Rect, 16>& out) const;
+  void FillRows(const Rect& r, Color c);
 
   int width_ = 0;
   int height_ = 0;
   std::vector<Color> pixels_;
-  bool uniform_ = false;
-  Color uniformColor_ = 0;
   uint64_t epoch_;
   uint64_t writes_ = 0;
+  // Writes (logBase_, log_[0].upto] lie in log_[0].r, the next ones up to
+  // log_[1].upto in log_[1].r, and so on up to writes_; when full, the two
+  // oldest are merged into their bounding box.
+  struct Change {
+    uint64_t upto;
+    Rect r;
+  };
+  std::array<Change, 16> log_{};
+  int logSize_ = 0;
+  uint64_t logBase_ = 0;
+  // All pixels were bgColor_ at write count bgSince_.
+  bool bgKnown_ = false;
+  Color bgColor_ = 0;
+  uint64_t bgSince_ = 0;
 };
+
+// The destination rectangle a BitBlt with these arguments writes.
+Rect BlitRect(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy);
 
 // One-to-one block transfer of w x h from src (sx, sy) to dst (dx, dy).
 void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,

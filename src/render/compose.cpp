@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace kel::render {
 
@@ -30,12 +31,6 @@ bool Destination(const TileSurfaces& t, const PieceRec& p, Surface*& dst, int& o
   return dst != nullptr;
 }
 
-// Clear(), skipped when the picture is clear already: an empty slot or an
-// empty board stays so from tick to tick, and this runs 17 times a tick.
-void ClearPicture(Surface& s) {
-  if (!s.KnownUniform(s.BackColor)) s.Clear();
-}
-
 // One full tile row, columns reversed; restrict lets it vectorise.
 void ReverseRow(platform::Color* __restrict d, const platform::Color* __restrict s) {
   for (int c = 0; c < kTile; ++c) d[c] = s[kTile - 1 - c];
@@ -44,23 +39,30 @@ void ReverseRow(platform::Color* __restrict d, const platform::Color* __restrict
 // Anything above 3 is drawn as the half turn.
 int Orientation(const PieceRec& p) { return p.Mirror > 3 ? 3 : p.Mirror; }
 
+constexpr platform::Rect kWholeTile{0, 0, kTile, kTile};
+
 // The mapping of the orientation table done row by row: bit 0 reverses the
-// columns, bit 1 the row order. The source block must lie inside src; the
-// destination is clipped.
-void DrawMapped(Surface& dst, int ox, int oy, const Surface& src, int sx, int sy, int m) {
-  const int c0 = std::max(0, -ox), c1 = std::min(kTile, dst.Width() - ox);
+// columns, bit 1 the row order. `part` (tile coordinates) of the 64 x 64
+// block at (sx, sy) of src is drawn where the mapping puts it in the tile at
+// (ox, oy) of dst. The source block must lie inside src; dst clips.
+void DrawMapped(Surface& dst, int ox, int oy, const Surface& src, int sx, int sy, int m,
+                const platform::Rect& part = kWholeTile) {
+  // The part's columns in the destination tile, then clipped to dst.
+  const int first = (m & 1) ? kTile - part.x - part.w : part.x;
+  const int c0 = std::max(first, -ox), c1 = std::min(first + part.w, dst.Width() - ox);
   if (c0 >= c1) return;
-  for (int y = 0; y < kTile; ++y) {
+  const int n = c1 - c0;
+  for (int y = part.y; y < part.y + part.h; ++y) {
     const int dy = oy + ((m & 2) ? kTile - 1 - y : y);
     if (dy < 0 || dy >= dst.Height()) continue;
     const platform::Color* s = src.Row(sy + y) + sx;
-    platform::Color* d = dst.Row(dy) + ox;
-    if ((m & 1) && c0 == 0 && c1 == kTile) {
+    platform::Color* d = dst.Span(ox + c0, dy, n);
+    if ((m & 1) && n == kTile) {
       ReverseRow(d, s);
     } else if (m & 1) {
-      for (int c = c0; c < c1; ++c) d[c] = s[kTile - 1 - c];
+      for (int k = 0; k < n; ++k) d[k] = s[kTile - 1 - (c0 + k)];
     } else {
-      std::memcpy(d + c0, s + c0, sizeof(platform::Color) * (c1 - c0));
+      std::memcpy(d, s + c0, sizeof(platform::Color) * n);
     }
   }
 }
@@ -124,26 +126,102 @@ void ClearUncovered(const State& s, const TileSurfaces& t) {
     for (int c = 0; c < 16; ++c) {
       if (cellCovered[c]) continue;
       for (int y = 0; y < kTile; ++y)
-        std::memcpy(t.board->Row(kTile * (c / 4) + y) + kTile * (c % 4), back, sizeof back);
+        std::memcpy(t.board->Span(kTile * (c % 4), kTile * (c / 4) + y, kTile), back, sizeof back);
     }
   } else if (t.board) {
-    ClearPicture(*t.board);
+    t.board->Clear();
   }
   if (s.Mode == kModePlay)
     for (size_t k = 0; k < t.slots.size(); ++k)
-      if (t.slots[k] && !slotCovered[k]) ClearPicture(*t.slots[k]);
+      if (t.slots[k] && !slotCovered[k]) t.slots[k]->Clear();
+}
+
+// The surfaces in the memo's order.
+std::array<const Surface*, 20> Listed(const TileSurfaces& t) {
+  std::array<const Surface*, 20> l{t.frame, t.scratch1, t.scratch2, t.board};
+  for (size_t k = 0; k < 16; ++k) l[4 + k] = t.slots[k];
+  return l;
+}
+
+// The game's own surfaces, every one there and of its size, each piece
+// drawn to a place of its own: then a composition can be redrawn in parts.
+bool Redrawable(const State& s, const TileSurfaces& t) {
+  if (!IsExactly(t.frame, 4 * kTile, 4 * kTile) || !IsExactly(t.scratch1, kTile, kTile) ||
+      !IsExactly(t.scratch2, kTile, kTile) || !IsExactly(t.board, 4 * kTile, 4 * kTile))
+    return false;
+  for (const Surface* slot : t.slots)
+    if (!IsExactly(slot, kTile, kTile)) return false;
+  std::array<bool, 32> used{};
+  for (const PieceRec& p : s.Pieces) {
+    Surface* dst = nullptr;
+    int ox = 0, oy = 0;
+    if (!Destination(t, p, dst, ox, oy)) continue;
+    const size_t place = dst == t.board ? 16 + static_cast<size_t>(ox / kTile + 4 * (oy / kTile)) : p.Slot;
+    if (used[place]) return false;
+    used[place] = true;
+  }
+  return true;
+}
+
+void Remember(const State& s, const TileSurfaces& t, bool redrawable) {
+  ComposeMemo& m = *t.memo;
+  m.valid = redrawable;
+  m.mode = s.Mode;
+  m.pieces = s.Pieces;
+  m.surfaces = Listed(t);
+  for (size_t k = 0; k < m.surfaces.size(); ++k)
+    m.versions[k] = m.surfaces[k] ? m.surfaces[k]->Version() : ComposeMemo::Version{};
+}
+
+// Redraws what the frame's changes since the last composition touch, when
+// nothing else changed since; false when the whole must be drawn.
+bool RedrawChanges(const State& s, const TileSurfaces& t) {
+  const ComposeMemo& m = *t.memo;
+  if (!m.valid || m.mode != s.Mode || m.pieces != s.Pieces || m.surfaces != Listed(t)) return false;
+  for (size_t k = 1; k < m.surfaces.size(); ++k)
+    if (m.surfaces[k]->Version() != m.versions[k]) return false;
+  std::vector<platform::Rect> changed;
+  if (!t.frame->ChangedSince(m.versions[0], changed)) return false;
+  const Surface& frame = *t.frame;
+  int lastHalfTurn = -1;
+  for (int i = 0; i < 16; ++i) {
+    Surface* dst = nullptr;
+    int ox = 0, oy = 0;
+    if (Destination(t, s.Pieces[i], dst, ox, oy) && Orientation(s.Pieces[i]) == 3) lastHalfTurn = i;
+  }
+  for (const platform::Rect& c : changed) {
+    for (int i = 0; i < 16; ++i) {
+      const int sx = kTile * (i % 4), sy = kTile * (i / 4);
+      platform::Rect part = c.Intersect(platform::Rect{sx, sy, kTile, kTile});
+      if (part.Empty()) continue;
+      part.x -= sx;
+      part.y -= sy;
+      Surface* dst = nullptr;
+      int ox = 0, oy = 0;
+      if (Destination(t, s.Pieces[i], dst, ox, oy))
+        DrawMapped(*dst, ox, oy, frame, sx, sy, Orientation(s.Pieces[i]), part);
+      if (i == 15) DrawMapped(*t.scratch1, 0, 0, frame, sx, sy, 0, part);
+      if (i == lastHalfTurn) DrawMapped(*t.scratch2, 0, 0, frame, sx, sy, 1, part);
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 void ComposeTiles(const State& s, const TileSurfaces& t) {
+  if (t.memo && RedrawChanges(s, t)) {
+    Remember(s, t, true);
+    return;
+  }
   if (!Fits(t.frame, 4 * kTile, 4 * kTile) || !Fits(t.scratch1, kTile, kTile) ||
       !Fits(t.scratch2, kTile, kTile)) {
-    if (t.board) ClearPicture(*t.board);
+    if (t.board) t.board->Clear();
     if (s.Mode == kModePlay)
       for (Surface* slot : t.slots)
-        if (slot) ClearPicture(*slot);
+        if (slot) slot->Clear();
     ComposeByBlits(s, t);
+    if (t.memo) t.memo->valid = false;
     return;
   }
   ClearUncovered(s, t);
@@ -164,6 +242,7 @@ void ComposeTiles(const State& s, const TileSurfaces& t) {
   DrawMapped(*t.scratch1, 0, 0, frame, kTile * 3, kTile * 3, 0);
   if (lastHalfTurn >= 0)
     DrawMapped(*t.scratch2, 0, 0, frame, kTile * (lastHalfTurn % 4), kTile * (lastHalfTurn / 4), 1);
+  if (t.memo) Remember(s, t, Redrawable(s, t));
 }
 
 }  // namespace kel::render

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include "core/state.h"
 #include "platform/surface.h"
 
 namespace kel::render {
+
+struct ComposeMemo;
 
 struct TileSurfaces {
   platform::Surface* frame = nullptr;     // PicWork(0), 256 x 256
@@ -15,6 +19,20 @@ struct TileSurfaces {
   platform::Surface* scratch2 = nullptr;  // PicWork(2), 64 x 64: the last half-turn's left-right step
   platform::Surface* board = nullptr;     // PicMain, 256 x 256
   std::array<platform::Surface*, 16> slots{};  // PicBox(0..15), 64 x 64 each
+  // Kept from one composition to the next by the caller, or none.
+  ComposeMemo* memo = nullptr;
+};
+
+// What the last composition drew and from what. When nothing but the frame
+// changed since, the next composition redraws only the tiles' parts that
+// the frame's changes touch: the animation moves a few sprites a tick.
+struct ComposeMemo {
+  using Version = std::pair<uint64_t, uint64_t>;
+  bool valid = false;
+  int mode = 0;
+  std::array<PieceRec, 16> pieces{};
+  std::array<const platform::Surface*, 20> surfaces{};  // frame, scratches, board, slots
+  std::array<Version, 20> versions{};
 };
 
 // Redraws the board (always) and the tray slots (only while playing) from

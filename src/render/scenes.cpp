@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
 
 #include "platform/resources.h"
@@ -22,16 +21,6 @@ int16_t I16(int v) { return static_cast<int16_t>(v); }
 template <class Draw>
 int16_t Pick(Draw& uniform, int n) {
   return I16(static_cast<int>(std::floor(uniform() * n)));
-}
-
-// Clear(), by rows: one filled row copied down runs several times faster
-// than a plain fill, and the frame is cleared on nearly every tick.
-void ClearPicture(Surface& s) {
-  if (s.Empty()) return;
-  platform::Color* first = s.Row(0);
-  std::fill(first, first + s.Width(), s.BackColor);
-  for (int y = 1; y < s.Height(); ++y)
-    std::memcpy(s.Row(y), first, sizeof(platform::Color) * s.Width());
 }
 
 // Image in the upper half, mask in the lower: mask erased in, image xor'ed.
@@ -56,7 +45,8 @@ void MoonAndSleigh(State& s, Surface& frame, const Surface& moon, const Surface&
     return;
   }
   const bool frameA = count % 2 == 0;
-  ClearPicture(frame);
+  // The moon is opaque: clear around it, then copy it in.
+  frame.FillAround(frame.BackColor, platform::BlitRect(frame, moonPos.X, moonPos.Y, 185, 189, moon, 0, 0));
   BitBlt(frame, moonPos.X, moonPos.Y, 185, 189, moon, 0, 0, Rop::Copy);
   DrawMasked(frame, sleighPos.X, sleighPos.Y, frameA ? 145 : 143, 41, frameA ? sleighA : sleighB);
   count = I16(count + 3);
@@ -80,19 +70,20 @@ void WalkingSanta(State& s, Surface& frame, const Surface& frame1, const Surface
     divider = I16(divider + 1);
     return;
   }
-  ClearPicture(frame);
-  switch (walk % 4) {
-    case 1:
-      BitBlt(frame, pos.X, pos.Y, 129, 166, frame2, 0, 0, Rop::Copy);
-      break;
-    case 2:
-    case 0:
-      BitBlt(frame, pos.X, pos.Y, 133, 164, frame3, 0, 0, Rop::Copy);
-      break;
-    case 3:
-      BitBlt(frame, pos.X, pos.Y, 129, 161, frame1, 0, 0, Rop::Copy);
-      break;
+  // Each pose is one opaque copy: clear around it, then copy it in.
+  const Surface* pose = &frame3;
+  int w = 133, h = 164;
+  if (walk % 4 == 1) {
+    pose = &frame2;
+    w = 129;
+    h = 166;
+  } else if (walk % 4 == 3) {
+    pose = &frame1;
+    w = 129;
+    h = 161;
   }
+  frame.FillAround(frame.BackColor, platform::BlitRect(frame, pos.X, pos.Y, w, h, *pose, 0, 0));
+  BitBlt(frame, pos.X, pos.Y, w, h, *pose, 0, 0, Rop::Copy);
   walk = I16(walk + 1);
   divider = 1;
   pos.X = I16(pos.X - 5);
@@ -177,7 +168,7 @@ void BallChase(State& s, Surface& frame, const Surface& redBall, const Surface& 
     }
   }
 
-  ClearPicture(frame);
+  frame.Clear();
   for (int r = 0; r < 3; ++r)
     if (s.SceneCount[r] == kPresent)
       DrawMasked(frame, s.SpritePos[r].X, s.SpritePos[r].Y, 8, 8, blueBall);
