@@ -15,6 +15,7 @@
 #include "platform/random.h"
 #include "platform/scrollbar.h"
 #include "platform/ui.h"
+#include "render/compose.h"
 #include "store/save_codec.h"
 
 namespace kel {
@@ -92,10 +93,47 @@ struct Rig {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+  // The tiles as drawn tick by tick, redrawing only what the frame's
+  // changes touch, against the whole composition on copies; and how much of
+  // the board each redraw changed.
+  int tileChecks = 0, tileMismatches = 0;
+  std::string firstTileMismatch;
+  long boardPixelsChanged = 0, boardRedraws = 0;
+  std::pair<uint64_t, uint64_t> boardSeen{};
+  void CheckTiles(const std::string& after) {
+    app::Game& gm = *game;
+    const render::ComposeMemo& memo = gm.composeMemo;
+    if (!memo.valid || memo.pieces != gm.s.Pieces || memo.mode != gm.s.Mode) return;
+    for (size_t k = 0; k < memo.surfaces.size(); ++k)
+      if (memo.surfaces[k]->Version() != memo.versions[k]) return;
+    std::vector<Rect> changed;
+    if (boardSeen != memo.versions[3] && gm.PicMain.Image.ChangedSince(boardSeen, changed)) {
+      Surface covered(256, 256, 0);
+      for (const Rect& r : changed) covered.FillRect(r.x, r.y, r.w, r.h, 1);
+      for (Color px : covered.Pixels()) boardPixelsChanged += px;
+      ++boardRedraws;
+    }
+    boardSeen = memo.versions[3];
+    std::vector<Surface> copies;
+    copies.reserve(20);
+    for (const Surface* from : memo.surfaces) copies.push_back(*from);
+    render::TileSurfaces t;
+    t.frame = &copies[0];
+    t.scratch1 = &copies[1];
+    t.scratch2 = &copies[2];
+    t.board = &copies[3];
+    for (size_t k = 0; k < 16; ++k) t.slots[k] = &copies[4 + k];
+    render::ComposeTiles(gm.s, t);
+    ++tileChecks;
+    for (size_t k = 1; k < copies.size(); ++k)
+      if (copies[k].Pixels() != memo.surfaces[k]->Pixels() && tileMismatches++ == 0)
+        firstTileMismatch = after + ", surface " + std::to_string(k);
+  }
   void Check(const std::string& after) {
     ++checks;
     if (ui->Closed()) return;
     if (ui->Compose().Pixels() != PaintedWhole(*ui).Pixels() && mismatches++ == 0) firstMismatch = after;
+    CheckTiles(after);
   }
   void Event(platform::InputEvent::Kind kind, int x, int y, int buttons, int clicks = 1) {
     platform::InputEvent e;
@@ -175,8 +213,12 @@ TEST(PresentChanged, AWholeGameShowsWhatPaintingItWholeShows) {
   g.Wait(800);
   EXPECT_EQ(g.mismatches, 0) << "the window composed piece by piece differs, first after " << g.firstMismatch;
   EXPECT_EQ(g.backend.wrong, 0) << "a backend keeping the changed rectangles is wrong from " << g.backend.firstWrong;
+  EXPECT_EQ(g.tileMismatches, 0) << "tiles redrawn in parts differ from the whole, first after " << g.firstTileMismatch;
+  EXPECT_GT(g.tileChecks, 100);
   EXPECT_GT(g.backend.presents, 100);
-  // The point of it: an animating board is a fraction of the window.
+  // The point of it: an animating board is a fraction of the window, and
+  // of it only where the sprites moved is drawn again.
+  EXPECT_LT(g.boardPixelsChanged, g.boardRedraws * 256L * 256 * 3 / 4);
   EXPECT_LT(g.backend.pixelsSent, static_cast<long>(g.backend.presents) * platform::Ui::kWidth * platform::Ui::kHeight / 2);
 }
 
@@ -257,7 +299,24 @@ TEST(PresentChanged, ControlsChangedAtRandom) {
         case 3: c->BringToFront(); break;
         default:
           if (auto* box = dynamic_cast<platform::PictureBox*>(c)) {
-            if (!box->Image.Empty()) box->Image.FillRect(pick(0, 60), pick(0, 60), pick(1, 40), pick(1, 40), 0x0000FF * static_cast<Color>(step));
+            // Up to two dozen writes of every kind between presents, so the
+            // image's record of where it was written runs over too.
+            Surface& im = box->Image;
+            const Color ink = 0x0000FF * static_cast<Color>(step + 1);
+            const Surface sprite(pick(1, 30), pick(1, 30), 0x33CC99);
+            for (int w = pick(1, 24); w > 0; --w) {
+              if (im.Empty()) break;
+              const int x = pick(-10, im.Width()), y = pick(-10, im.Height());
+              switch (pick(0, 6)) {
+                case 0: im.FillRect(x, y, pick(1, 40), pick(1, 40), ink); break;
+                case 1: if (im.Contains(x, y)) im.Set(x, y, ink); break;
+                case 2: BitBlt(im, x, y, sprite.Width(), sprite.Height(), sprite, 0, 0, platform::Rop::Invert); break;
+                case 3: im.Clear(); break;
+                case 4: im.FillAround(im.BackColor, Rect{x, y, pick(0, 50), pick(0, 50)}); break;
+                case 5: if (y >= 0 && y < im.Height()) im.Row(y)[0] = ink; break;
+                default: BitBlt(im, x, y, 9, 9, sprite, 0, 0, platform::Rop::Copy); break;
+              }
+            }
             if (pick(0, 3) == 0) box->SetBackColor(0x0F0F0F * static_cast<Color>(step));
           } else if (auto* shape = dynamic_cast<platform::Shape*>(c)) {
             shape->BorderColor ^= 0x00FFFF;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/random.h"
 #include "platform/surface.h"
 
 using namespace kel::platform;
@@ -153,4 +154,52 @@ TEST(RasterOps, FillsAndLinesBesideTheSurfaceTouchNothing) {
   s.DrawWidth = 3;
   DrawLine(s, 9, 1, 12, 2, 0xFFFFFF, LineKind::Line);
   for (Color px : s.Pixels()) EXPECT_EQ(px, 0x111111u);
+}
+
+// Random writes of every kind: the rectangles a surface reports as written
+// since a version hold every pixel that differs from a snapshot taken at
+// that version, and a fill that fills only them leaves one colour.
+TEST(Surface, ReportsWhereItWasWrittenAndFillsOnlyThere) {
+  kel::platform::Random rng(3);
+  auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng.Next() * (hi - lo + 1)); };
+  const Surface sprite(12, 7, 0x00CC99);
+  for (int round = 0; round < 300; ++round) {
+    Surface s(pick(1, 90), pick(1, 90), 0x222222);
+    s.BackColor = 0x222222;
+    const Surface before = s;
+    const auto version = s.Version();
+    for (int w = pick(0, 40); w > 0; --w) {
+      const int x = pick(-15, s.Width()), y = pick(-15, s.Height());
+      const Color ink = 0x010203u * static_cast<Color>(w);
+      switch (pick(0, 5)) {
+        case 0: s.FillRect(x, y, pick(0, 30), pick(0, 30), ink); break;
+        case 1: if (s.Contains(x, y)) s.Set(x, y, ink); break;
+        case 2: BitBlt(s, x, y, 12, 7, sprite, 0, 0, Rop::Invert); break;
+        case 3: if (y >= 0 && y < s.Height()) s.Row(y)[s.Width() - 1] = ink; break;
+        case 4: DrawLine(s, x, y, pick(-15, 90), pick(-15, 90), ink, LineKind::Line); break;
+        default: s.FillAround(0x222222, Rect{x, y, pick(0, 40), pick(0, 40)}); break;
+      }
+    }
+    std::vector<Rect> changed;
+    ASSERT_TRUE(s.ChangedSince(version, changed));
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) {
+        if (s.At(x, y) == before.At(x, y)) continue;
+        bool inside = false;
+        for (const Rect& r : changed) inside = inside || r.Contains(x, y);
+        ASSERT_TRUE(inside) << "round " << round << ": (" << x << ", " << y << ") changed unreported";
+      }
+    s.Clear();
+    ASSERT_EQ(s.Pixels(), before.Pixels()) << "round " << round;
+    EXPECT_TRUE(s.KnownUniform(0x222222));
+  }
+  // What it cannot know it says so.
+  Surface a(8, 8), b(8, 8);
+  std::vector<Rect> out;
+  EXPECT_FALSE(a.ChangedSince(b.Version(), out));
+  const auto old = a.Version();
+  a.Resize(9, 9, 0);
+  EXPECT_FALSE(a.ChangedSince(old, out));
+  EXPECT_TRUE(a.ChangedSince(a.Version(), out));
+  EXPECT_TRUE(out.empty());
 }

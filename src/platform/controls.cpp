@@ -144,6 +144,15 @@ void PictureBox::AddPaintState(PaintState& st) const {
   st.Add(Image.BackColor);
 }
 
+// Only the image's writes since, while it is the same image in the same back
+// colour: an animation changes a few sprites' worth of a picture a tick.
+bool PictureBox::ChangedParts(const PaintState& before, std::vector<Rect>& out) const {
+  const auto v = Image.Version();
+  if (before.values.size() != 3 || before.values[0] != v.first || before.values[2] != Image.BackColor)
+    return false;
+  return Image.ChangedSince({before.values[0], before.values[1]}, out);
+}
+
 // The text also depends on the screen's twips per pixel, which is set once
 // before the window is first shown.
 void Label::AddPaintState(PaintState& st) const {

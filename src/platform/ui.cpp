@@ -164,15 +164,21 @@ const Surface& Ui::Compose() {
     c.control->AddPaintState(now.back().state);
   }
   full = full || now.size() != painted_.size();
-  std::vector<Rect> dirty;
+  std::vector<Rect> dirty, parts;
   for (size_t i = 0; !full && i < now.size(); ++i) {
     const PaintedControl &a = painted_[i].at, &b = now[i].at;
     if (a.control != b.control) {
       full = true;
-    } else if (a.ox != b.ox || a.oy != b.oy || a.clip.x != b.clip.x || a.clip.y != b.clip.y ||
-               a.clip.w != b.clip.w || a.clip.h != b.clip.h || !(painted_[i].state == now[i].state)) {
+    } else if (a.ox != b.ox || a.oy != b.oy || !(a.clip == b.clip)) {
       AddRect(dirty, a.clip);
       AddRect(dirty, b.clip);
+    } else if (!(painted_[i].state == now[i].state)) {
+      parts.clear();
+      if (b.control->ChangedParts(painted_[i].state, parts)) {
+        for (const Rect& p : parts) AddRect(dirty, Rect{p.x + b.ox, p.y + b.oy, p.w, p.h}.Intersect(b.clip));
+      } else {
+        AddRect(dirty, b.clip);
+      }
     }
   }
   if (full) dirty.assign(1, whole);
