@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,7 +97,7 @@ void Surface::Touch(Rect r) {
   r = r.Intersect(Rect{0, 0, width_, height_});
   if (r.Empty()) return;
   ++writes_;
-  if (logSize_ > 0) {
+  if (logSize_ > 0 && !sealed_) {
     // Row after row of one blit, or the same place again, is one change.
     Change& last = log_[static_cast<size_t>(logSize_ - 1)];
     const Rect b = Bound(last.r, r);
@@ -107,11 +108,23 @@ void Surface::Touch(Rect r) {
     }
   }
   if (logSize_ == static_cast<int>(log_.size())) {
-    log_[1].r = Bound(log_[0].r, log_[1].r);
-    std::copy(log_.begin() + 1, log_.end(), log_.begin());
+    // Full: the two neighbours whose bounding box adds the least become one.
+    size_t best = 0;
+    int64_t bestWaste = INT64_MAX;
+    for (size_t k = 0; k + 1 < log_.size(); ++k) {
+      const int64_t waste = Area(Bound(log_[k].r, log_[k + 1].r)) - Area(log_[k].r) - Area(log_[k + 1].r);
+      if (waste < bestWaste) {
+        best = k;
+        bestWaste = waste;
+      }
+    }
+    log_[best + 1].r = Bound(log_[best].r, log_[best + 1].r);
+    std::copy(log_.begin() + static_cast<std::ptrdiff_t>(best) + 1, log_.end(),
+              log_.begin() + static_cast<std::ptrdiff_t>(best));
     --logSize_;
   }
   log_[static_cast<size_t>(logSize_++)] = Change{writes_, r};
+  sealed_ = false;
 }
 
 void Surface::TouchAll() {
@@ -121,7 +134,7 @@ void Surface::TouchAll() {
   bgKnown_ = false;
 }
 
-int Surface::WrittenSince(uint64_t since, std::array<Rect, 16>& out) const {
+int Surface::WrittenSince(uint64_t since, std::array<Rect, kLog>& out) const {
   if (since < logBase_ || since > writes_) return -1;
   int n = 0;
   for (int i = 0; i < logSize_; ++i)
@@ -131,7 +144,7 @@ int Surface::WrittenSince(uint64_t since, std::array<Rect, 16>& out) const {
 
 bool Surface::ChangedSince(std::pair<uint64_t, uint64_t> version, std::vector<Rect>& out) const {
   if (version.first != epoch_) return false;
-  std::array<Rect, 16> rects;
+  std::array<Rect, kLog> rects;
   const int n = WrittenSince(version.second, rects);
   if (n < 0) return false;
   out.insert(out.end(), rects.begin(), rects.begin() + n);
@@ -157,7 +170,7 @@ void Surface::FillRows(const Rect& r, Color c) {
 
 void Surface::Fill(Color c) {
   if (pixels_.empty()) return;
-  std::array<Rect, 16> rects;
+  std::array<Rect, kLog> rects;
   int n = bgKnown_ && bgColor_ == c ? WrittenSince(bgSince_, rects) : -1;
   int64_t area = 0;
   for (int i = 0; i < n; ++i) area += Area(rects[static_cast<size_t>(i)]);
@@ -170,13 +183,14 @@ void Surface::Fill(Color c) {
   bgKnown_ = true;
   bgColor_ = c;
   bgSince_ = writes_;
+  sealed_ = true;
 }
 
 void Surface::FillAround(Color c, Rect keep) {
   if (pixels_.empty()) return;
   const Rect all{0, 0, width_, height_};
   keep = keep.Intersect(all);
-  std::array<Rect, 16> rects;
+  std::array<Rect, kLog> rects;
   int n = bgKnown_ && bgColor_ == c ? WrittenSince(bgSince_, rects) : -1;
   if (n < 0) {
     rects[0] = all;
@@ -188,6 +202,7 @@ void Surface::FillAround(Color c, Rect keep) {
   bgKnown_ = true;
   bgColor_ = c;
   bgSince_ = writes_;
+  sealed_ = true;
   Touch(keep);
 }
 

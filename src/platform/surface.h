@@ -101,7 +101,12 @@ class Surface {
   // Changes with every access that may write, and differs between any two
   // surfaces (a copy counts as another): equal versions mean the same,
   // unchanged pixels. The window repaints only pictures whose version moved.
-  std::pair<uint64_t, uint64_t> Version() const { return {epoch_, writes_}; }
+  // (A version handed out ends the merging of writes into the last record,
+  // so that what is written after it can be told apart.)
+  std::pair<uint64_t, uint64_t> Version() const {
+    sealed_ = true;
+    return {epoch_, writes_};
+  }
   // Appends to `out` rectangles holding every pixel written since this
   // surface had `version`; false when that is not known (another surface's
   // version, or one from before the last resize), and then anything may
@@ -128,7 +133,8 @@ class Surface {
   // Counts a write of everything: the log starts afresh.
   void TouchAll();
   // The rectangles written since write count `since`, if the log knows.
-  int WrittenSince(uint64_t since, std::array<Rect, 16>& out) const;
+  static constexpr size_t kLog = 32;
+  int WrittenSince(uint64_t since, std::array<Rect, kLog>& out) const;
   void FillRows(const Rect& r, Color c);
 
   int width_ = 0;
@@ -137,15 +143,16 @@ class Surface {
   uint64_t epoch_;
   uint64_t writes_ = 0;
   // Writes (logBase_, log_[0].upto] lie in log_[0].r, the next ones up to
-  // log_[1].upto in log_[1].r, and so on up to writes_; when full, the two
-  // oldest are merged into their bounding box.
+  // log_[1].upto in log_[1].r, and so on up to writes_; when full, two
+  // neighbours are merged into their bounding box.
   struct Change {
     uint64_t upto;
     Rect r;
   };
-  std::array<Change, 16> log_{};
+  std::array<Change, kLog> log_{};
   int logSize_ = 0;
   uint64_t logBase_ = 0;
+  mutable bool sealed_ = false;
   // All pixels were bgColor_ at write count bgSince_.
   bool bgKnown_ = false;
   Color bgColor_ = 0;
