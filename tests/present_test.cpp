@@ -42,7 +42,9 @@ class RectBackend : public platform::HeadlessBackend {
     shown = frame;
   }
 
+  std::vector<Rect> lastChanged;
   void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) override {
+    lastChanged = changed;
     Present(frame);
     if (shown.Width() != frame.Width() || shown.Height() != frame.Height()) shown.Resize(frame.Width(), frame.Height(), 0x123456);
     for (const Rect& r : changed) {
@@ -220,6 +222,19 @@ TEST(PresentChanged, AWholeGameShowsWhatPaintingItWholeShows) {
   // of it only where the sprites moved is drawn again.
   EXPECT_LT(g.boardPixelsChanged, g.boardRedraws * 256L * 256 * 3 / 4);
   EXPECT_LT(g.backend.pixelsSent, static_cast<long>(g.backend.presents) * platform::Ui::kWidth * platform::Ui::kHeight / 2);
+}
+
+// A window that lost its picture (SDL made its surface anew) gets it whole
+// with the next present, changed or not.
+TEST(PresentChanged, ALostPictureIsSentWhole) {
+  Rig g;
+  g.Wait(300);
+  platform::InputEvent e;
+  e.kind = platform::InputEvent::Redraw;
+  g.ui->Dispatch(e);
+  g.ui->PresentIfDirty();
+  ASSERT_EQ(g.backend.lastChanged.size(), 1u);
+  EXPECT_EQ(g.backend.lastChanged[0], (Rect{0, 0, platform::Ui::kWidth, platform::Ui::kHeight}));
 }
 
 TEST(PresentChanged, TheClosingAnimationAndTheWayBack) {

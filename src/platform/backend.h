@@ -15,7 +15,8 @@ namespace kel::platform {
 enum MouseButton : int { kLeft = 1, kRight = 2, kMiddle = 4 };
 
 struct InputEvent {
-  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise } kind = None;
+  // Redraw: the window lost its picture; the next present must be whole.
+  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw } kind = None;
   int x = 0;  // window pixels
   int y = 0;
   int button = 0;   // the button pressed or released

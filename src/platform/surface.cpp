@@ -93,7 +93,7 @@ Surface& Surface::operator=(Surface&& o) noexcept {
   return *this;
 }
 
-void Surface::Touch(Rect r) {
+void Surface::TouchSlow(Rect r) {
   r = r.Intersect(Rect{0, 0, width_, height_});
   if (r.Empty()) return;
   ++writes_;

@@ -129,7 +129,23 @@ class Surface {
  private:
   static uint64_t NewEpoch();
   // Counts a write of r (clipped; nothing when that is empty) in the log.
-  void Touch(Rect r);
+  // Inline for what nearly every write is: the next row of a blit, or a
+  // place already counted since the last version handed out.
+  void Touch(const Rect& r) {
+    if (logSize_ > 0 && !sealed_ && r.x >= 0 && r.w > 0 && r.x + r.w <= width_ && r.y >= 0 &&
+        r.h > 0 && r.y + r.h <= height_) {
+      Change& last = log_[static_cast<size_t>(logSize_ - 1)];
+      Rect& l = last.r;
+      const bool inside = r.x >= l.x && r.y >= l.y && r.x + r.w <= l.x + l.w && r.y + r.h <= l.y + l.h;
+      if (inside || (r.x == l.x && r.w == l.w && r.y == l.y + l.h)) {
+        if (!inside) l.h += r.h;
+        last.upto = ++writes_;
+        return;
+      }
+    }
+    TouchSlow(r);
+  }
+  void TouchSlow(Rect r);
   // Counts a write of everything: the log starts afresh.
   void TouchAll();
   // The rectangles written since write count `since`, if the log knows.

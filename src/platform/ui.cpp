@@ -87,6 +87,10 @@ void Ui::Dispatch(const InputEvent& ev) {
     case InputEvent::Quit:
       Close();
       break;
+    case InputEvent::Redraw:
+      exposed_ = true;
+      dirty_ = true;
+      break;
     default:
       break;
   }
@@ -194,6 +198,8 @@ void Ui::PresentIfDirty() {
   if (!dirty_ || !shown_ || closed_) return;
   dirty_ = false;
   const Surface& frame = Compose();
+  if (exposed_) changed_.assign(1, Rect{0, 0, kWidth, kHeight});
+  exposed_ = false;
   backend_.PresentChanged(frame, changed_);
   changed_.clear();
   ++presents_;

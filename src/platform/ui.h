@@ -83,6 +83,7 @@ class Ui {
   Random rng_;
   std::vector<Timer*> timers_;
   bool dirty_ = true;
+  bool exposed_ = false;  // the next present sends the whole window
   // What the last composition painted, control by control, to find what
   // the next one must paint again; and the rectangles painted since the
   // last present, for the backend.

@@ -347,6 +347,7 @@ bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
     // Wake up when the sound ends, to silence the device.
     int audio = ServiceAudio();
     if (audio >= 0 && (wait < 0 || audio < wait)) wait = audio;
+    if (TakeLost(ev)) return true;
     SDL_Event e;
     int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
     if (got && Translate(e, ev)) return true;
@@ -360,6 +361,7 @@ bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
 
 bool SdlBackend::PollEvent(InputEvent& ev) {
   ServiceAudio();
+  if (TakeLost(ev)) return true;
   SDL_Event e;
   while (SDL_PollEvent(&e))
     if (Translate(e, ev)) return true;
@@ -402,8 +404,8 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
           ev.kind = InputEvent::Quit;
           return true;
         case SDL_WINDOWEVENT_EXPOSED:
-          Blit();
-          return false;
+          Resend();
+          return TakeLost(ev);
         case SDL_WINDOWEVENT_MOVED:
           where_.Moved(e.window.data1, e.window.data2, NowMs());
           return false;
@@ -511,35 +513,48 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
 }
 
 void SdlBackend::Present(const Surface& frame) {
+  SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!s || frame.Empty()) return;
   frameW_ = frame.Width();
   frameH_ = frame.Height();
-  frame_.assign(frame.Pixels().begin(), frame.Pixels().end());
-  Blit();
-}
-
-void SdlBackend::Blit() {
-  if (!window_ || frame_.empty()) return;
-  SDL_Surface* s = SDL_GetWindowSurface(window_);
-  if (!s) return;
   const int n = scale_;
-  int w = std::min(frameW_, s->w / n), h = std::min(frameH_, s->h / n);
+  const int w = std::min(frameW_, s->w / n), h = std::min(frameH_, s->h / n);
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   // Our pixels are 0x00RRGGBB, which is RGB888; usually the window's too.
   if (n == 1) {
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame_.data(), frameW_ * 4,
-                      s->format->format, s->pixels, s->pitch);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame.Row(0), frameW_ * 4, s->format->format,
+                      s->pixels, s->pitch);
   } else if (s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0) {
     // Blocks, never blends: the art stays as sharp as at one to one.
-    ScaleNearest(frame_.data(), w, h, frameW_, n, static_cast<uint32_t*>(s->pixels), s->pitch / 4);
+    ScaleNearest(frame.Row(0), w, h, frameW_, n, static_cast<uint32_t*>(s->pixels), s->pitch / 4);
   } else {
     scaled_.resize(static_cast<size_t>(w) * n * h * n);
-    ScaleNearest(frame_.data(), w, h, frameW_, n, scaled_.data(), w * n);
+    ScaleNearest(frame.Row(0), w, h, frameW_, n, scaled_.data(), w * n);
     SDL_ConvertPixels(w * n, h * n, SDL_PIXELFORMAT_RGB888, scaled_.data(), w * n * 4,
                       s->format->format, s->pixels, s->pitch);
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_UpdateWindowSurface(window_);
   blitTarget_ = s;
+  lost_ = false;
+}
+
+void SdlBackend::Resend() {
+  if (!window_ || frameW_ == 0) return;
+  // The window surface still holds the last frame unless SDL made it anew;
+  // then only the game can draw it again.
+  if (SDL_GetWindowSurface(window_) == blitTarget_ && blitTarget_)
+    SDL_UpdateWindowSurface(window_);
+  else
+    lost_ = true;
+}
+
+bool SdlBackend::TakeLost(InputEvent& ev) {
+  if (!lost_) return false;
+  lost_ = false;
+  ev = InputEvent{};
+  ev.kind = InputEvent::Redraw;
+  return true;
 }
 
 void SdlBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
@@ -550,19 +565,16 @@ void SdlBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& c
     Present(frame);
     return;
   }
-  // Everything else in the window, and in the copy kept for exposes, shows
-  // this frame already: only the changed rectangles are copied, converted
-  // and sent. While a picture animates that is the board, not the window.
+  // Everything else in the window surface shows this frame already: only
+  // the changed rectangles are converted and sent. While a picture animates
+  // that is where its sprites moved.
   const int n = scale_;
   std::vector<SDL_Rect> sent;
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   for (const Rect& c : changed) {
     const Rect r = c.Intersect(Rect{0, 0, std::min(frameW_, s->w / n), std::min(frameH_, s->h / n)});
     if (r.Empty()) continue;
-    for (int y = r.y; y < r.y + r.h; ++y)
-      std::memcpy(&frame_[static_cast<size_t>(y) * frameW_ + r.x], frame.Row(y) + r.x,
-                  sizeof(uint32_t) * static_cast<size_t>(r.w));
-    const uint32_t* from = &frame_[static_cast<size_t>(r.y) * frameW_ + r.x];
+    const uint32_t* from = frame.Row(r.y) + r.x;
     auto* to = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(r.y) * n * s->pitch +
                static_cast<ptrdiff_t>(r.x) * n * s->format->BytesPerPixel;
     if (n == 1)
@@ -726,9 +738,8 @@ void SdlBackend::ShowWindow() {
   if (!window_) return;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
-  // What was drawn while unmapped is gone; the expose will come too, but
-  // drawing now puts the first frame up sooner.
-  Blit();
+  // The expose will come too, but sending the frame now puts it up sooner.
+  Resend();
 }
 
 void SdlBackend::CloseWindow() {

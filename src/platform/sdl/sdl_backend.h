@@ -104,7 +104,10 @@ class SdlBackend : public Backend {
   // The pointer in window pixels, from the event's own position or from
   // its screen position.
   void Locate(InputEvent& ev, int x, int y, int rootX, int rootY);
-  void Blit();
+  // Sends the window surface again after an expose, or notes that the
+  // frame it held is lost; TakeLost then hands that on as a Redraw event.
+  void Resend();
+  bool TakeLost(InputEvent& ev);
   void LoadCursorAndIcon();
   // Sizes the (still hidden) window for the display's density; xDisplay is
   // the X connection, when SDL runs on X11.
@@ -140,9 +143,9 @@ class SdlBackend : public Backend {
   bool buttonSeen_ = false;
   int held_ = 0;  // buttons down, as far as the presses handed on so far say
 
-  // The last frame, repainted on expose.
-  std::vector<uint32_t> frame_;
+  // The size of the last frame shown, and whether the window lost it.
   int frameW_ = 0, frameH_ = 0;
+  bool lost_ = false;
   // The window surface the whole frame last went into: only while it is
   // still the window's may a present send just the changed rectangles.
   const SDL_Surface* blitTarget_ = nullptr;
