@@ -123,8 +123,10 @@ void BM_Memcpy(benchmark::State& st) {
 BENCHMARK(BM_Memcpy)->Name("memcpy_256x256");
 
 // One animation tick as the timer runs it: the scene step, then
-// ComposeTiles onto the board and the sixteen slots.
-void BM_Tick(benchmark::State& st, int picture, Placement where) {
+// ComposeTiles onto the board and the sixteen slots, which redraws only what
+// the step changed. `whole`: the composition is redrawn whole every tick, as
+// the first tick after a tile moved does.
+void BM_Tick(benchmark::State& st, int picture, Placement where, bool whole) {
   Rig rig(picture == 3);
   rig.Play(picture);
   kel::app::Game& g = *rig.game;
@@ -136,6 +138,7 @@ void BM_Tick(benchmark::State& st, int picture, Placement where) {
   for (auto _ : st) {
     kel::render::SceneStep(g.s, g.Work(0).Image, g.Work(3).Image, g.Work(4).Image,
                            g.Work(5).Image, rig.ui->Rng());
+    if (whole) g.composeMemo.valid = false;
     g.ComposeTiles();
     benchmark::ClobberMemory();
   }
@@ -161,6 +164,7 @@ void BM_ComposeOnly(benchmark::State& st, Placement where) {
   kel::app::Game& g = *rig.game;
   Lay(g.s, where);
   for (auto _ : st) {
+    g.composeMemo.valid = false;  // the whole composition, every time
     g.ComposeTiles();
     benchmark::ClobberMemory();
   }
@@ -175,13 +179,15 @@ void RegisterTicks() {
     benchmark::RegisterBenchmark((std::string("compose/") + PlacementName(where)).c_str(),
                                  [where](benchmark::State& st) { BM_ComposeOnly(st, where); });
 
-  for (int picture = 1; picture <= 3; ++picture)
-    for (Placement where : {Placement::Tray, Placement::Board, Placement::Half}) {
-      std::string name = "tick/picture" + std::to_string(picture) + "/" + PlacementName(where);
-      benchmark::RegisterBenchmark(name.c_str(), [picture, where](benchmark::State& st) {
-        BM_Tick(st, picture, where);
-      });
-    }
+  for (bool whole : {false, true})
+    for (int picture = 1; picture <= 3; ++picture)
+      for (Placement where : {Placement::Tray, Placement::Board, Placement::Half}) {
+        std::string name = std::string(whole ? "tick_whole" : "tick") + "/picture" +
+                           std::to_string(picture) + "/" + PlacementName(where);
+        benchmark::RegisterBenchmark(name.c_str(), [picture, where, whole](benchmark::State& st) {
+          BM_Tick(st, picture, where, whole);
+        });
+      }
 }
 
 // The 64 frames of the closing animation, without the display's pacing.
@@ -298,14 +304,13 @@ int main(int argc, char** argv) {
   double worst = 0, worstWhole = 0;
   std::printf("\ntick / memcpy of the same 256x256 pixels (budget 3.0x):\n");
   for (const auto& [name, t] : rec.ns) {
-    if (name.rfind("tick/", 0) != 0) continue;
+    const bool whole = name.rfind("tick_whole/", 0) == 0;
+    if (!whole && name.rfind("tick/", 0) != 0) continue;
     const double ratio = t / base->second;
-    worst = std::max(worst, ratio);
-    // All sixteen in the tray, or all on the board.
-    if (name.find("/half") == std::string::npos) worstWhole = std::max(worstWhole, ratio);
-    std::printf("  %-22s %8.0f ns  %5.2fx\n", name.c_str(), t, ratio);
+    (whole ? worstWhole : worst) = std::max(whole ? worstWhole : worst, ratio);
+    std::printf("  %-28s %8.0f ns  %5.2fx\n", name.c_str(), t, ratio);
   }
   std::printf("worst tick ratio: %.2fx\n", worst);
-  std::printf("worst tray-or-board tick ratio: %.2fx\n", worstWhole);
+  std::printf("worst whole-redraw tick ratio: %.2fx\n", worstWhole);
   return 0;
 }

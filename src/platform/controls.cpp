@@ -124,9 +124,10 @@ void PictureBox::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) con
   const Color back = Image.BackColor;
   const int x0 = clip.x, x1 = clip.x + clip.w;
   const int ix0 = std::clamp(ox, x0, x1), ix1 = std::clamp(ox + Image.Width(), x0, x1);
-  if (x0 >= x1) return;
+  if (x0 >= x1 || clip.h <= 0) return;
+  Color* block = frame.Block(x0, clip.y, x1 - x0, clip.h);
   for (int y = clip.y; y < clip.y + clip.h; ++y) {
-    Color* row = frame.Span(x0, y, x1 - x0) - x0;
+    Color* row = block + static_cast<size_t>(y - clip.y) * frame.Width() - x0;
     const int iy = y - oy;
     if (iy < 0 || iy >= Image.Height() || ix0 >= ix1) {
       std::fill(row + x0, row + x1, back);

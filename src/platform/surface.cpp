@@ -163,9 +163,9 @@ void Surface::Resize(int width, int height, Color fill) {
 
 // One row by hand, the rest by copying it: much faster than a fill loop.
 void Surface::FillRows(const Rect& r, Color c) {
-  Color* first = Span(r.x, r.y, r.w);
+  Color* first = Block(r.x, r.y, r.w, r.h);
   std::fill(first, first + r.w, c);
-  for (int y = r.y + 1; y < r.y + r.h; ++y) std::memcpy(Span(r.x, y, r.w), first, sizeof(Color) * r.w);
+  for (int y = 1; y < r.h; ++y) std::memcpy(first + static_cast<size_t>(y) * width_, first, sizeof(Color) * r.w);
 }
 
 void Surface::Fill(Color c) {
@@ -211,7 +211,7 @@ void Surface::FillRect(int x, int y, int w, int h, Color c) {
   int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
   // A rectangle wholly beside the surface leaves x1 below x0.
   if (x0 >= x1 || y0 >= y1) return;
-  for (int yy = y0; yy < y1; ++yy) std::fill_n(Span(x0, yy, x1 - x0), x1 - x0, c);
+  FillRows(Rect{x0, y0, x1 - x0, y1 - y0}, c);
 }
 
 namespace {
@@ -239,9 +239,10 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
     return;
   }
   if (!ClipTransfer(dst, dx, dy, w, h, src, sx, sy)) return;
+  Color* block = dst.Block(dx, dy, w, h);
   for (int j = 0; j < h; ++j) {
     const Color* s = src.Row(sy + j) + sx;
-    Color* d = dst.Span(dx, dy + j, w);
+    Color* d = block + static_cast<size_t>(j) * dst.Width();
     switch (rop) {
       case Rop::Copy:
         std::copy(s, s + w, d);

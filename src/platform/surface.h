@@ -85,6 +85,12 @@ class Surface {
     Touch(Rect{x, y, w, 1});
     return pixels_.data() + static_cast<size_t>(y) * width_ + x;
   }
+  // Write access to the w x h block at (x, y), which must lie inside,
+  // counted as one change: the pixel at (x, y); rows are Width() apart.
+  Color* Block(int x, int y, int w, int h) {
+    Touch(Rect{x, y, w, h});
+    return pixels_.data() + static_cast<size_t>(y) * width_ + x;
+  }
   const Color* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
   const std::vector<Color>& Pixels() const { return pixels_; }
 
@@ -137,7 +143,10 @@ class Surface {
       Change& last = log_[static_cast<size_t>(logSize_ - 1)];
       Rect& l = last.r;
       const bool inside = r.x >= l.x && r.y >= l.y && r.x + r.w <= l.x + l.w && r.y + r.h <= l.y + l.h;
-      if (inside || (r.x == l.x && r.w == l.w && r.y == l.y + l.h)) {
+      const bool below = r.x == l.x && r.w == l.w && r.y == l.y + l.h;
+      const bool above = r.x == l.x && r.w == l.w && r.y + r.h == l.y;
+      if (inside || below || above) {
+        if (above) l.y = r.y;
         if (!inside) l.h += r.h;
         last.upto = ++writes_;
         return;

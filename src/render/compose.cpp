@@ -52,11 +52,16 @@ void DrawMapped(Surface& dst, int ox, int oy, const Surface& src, int sx, int sy
   const int c0 = std::max(first, -ox), c1 = std::min(first + part.w, dst.Width() - ox);
   if (c0 >= c1) return;
   const int n = c1 - c0;
+  // The part's rows in the destination, clipped likewise.
+  const int top = (m & 2) ? kTile - part.y - part.h : part.y;
+  const int r0 = std::max(top, -oy), r1 = std::min(top + part.h, dst.Height() - oy);
+  if (r0 >= r1) return;
+  platform::Color* block = dst.Block(ox + c0, oy + r0, n, r1 - r0);
   for (int y = part.y; y < part.y + part.h; ++y) {
     const int dy = oy + ((m & 2) ? kTile - 1 - y : y);
-    if (dy < 0 || dy >= dst.Height()) continue;
+    if (dy < oy + r0 || dy >= oy + r1) continue;
     const platform::Color* s = src.Row(sy + y) + sx;
-    platform::Color* d = dst.Span(ox + c0, dy, n);
+    platform::Color* d = block + static_cast<size_t>(dy - oy - r0) * dst.Width();
     if ((m & 1) && n == kTile) {
       ReverseRow(d, s);
     } else if (m & 1) {
@@ -125,8 +130,8 @@ void ClearUncovered(const State& s, const TileSurfaces& t) {
     std::fill(back, back + kTile, t.board->BackColor);
     for (int c = 0; c < 16; ++c) {
       if (cellCovered[c]) continue;
-      for (int y = 0; y < kTile; ++y)
-        std::memcpy(t.board->Span(kTile * (c % 4), kTile * (c / 4) + y, kTile), back, sizeof back);
+      platform::Color* cell = t.board->Block(kTile * (c % 4), kTile * (c / 4), kTile, kTile);
+      for (int y = 0; y < kTile; ++y) std::memcpy(cell + y * t.board->Width(), back, sizeof back);
     }
   } else if (t.board) {
     t.board->Clear();
