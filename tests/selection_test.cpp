@@ -125,11 +125,11 @@ std::string Shown(const platform::Shape& f) {
 std::string Expected(const Fr& e) {
   auto cell = [](int c) {
     if (c < 0) return std::string("--");
-    return "(" + std::to_string(64 * (c % 4)) + "," + std::to_string(64 * (c / 4)) + " 64x64)";
+    return std::string("(") + std::to_string(64 * (c % 4)) + "," + std::to_string(64 * (c / 4)) + " 64x64)";
   };
   auto slot = [](int k, int w) {
     if (k < 0) return std::string("--");
-    return "(" + std::to_string(68 * k + 1) + ",0 " + std::to_string(w) + "x69)";
+    return std::string("(") + std::to_string(68 * k + 1) + ",0 " + std::to_string(w) + "x69)";
   };
   return cell(e.red) + " " + cell(e.blue) + " " + slot(e.redTray, e.redTrayW) + " " +
          slot(e.blueTray, e.blueTrayW);

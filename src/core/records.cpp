@@ -148,7 +148,10 @@ void ReplaceFile(const fs::path& target, const std::vector<uint8_t>& bytes) {
   if (dir.empty()) dir = ".";
   // One fixed temporary name per record: a writer killed half-way leaves at
   // most this one file behind, and the next write clears it away.
-  const fs::path temp = dir / ("." + target.filename().string() + ".tmp");
+  std::string tempName = ".";  // (appended: gcc 12 misreads "." + string)
+  tempName += target.filename().string();
+  tempName += ".tmp";
+  const fs::path temp = dir / tempName;
   ::unlink(temp.c_str());
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (fd.get() < 0) return;
