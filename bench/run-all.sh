@@ -22,7 +22,6 @@ done
 for t in Xvfb xdotool; do
   command -v $t >/dev/null || { echo "run-all: $t is missing" >&2; exit 1; }
 done
-hz=$(getconf CLK_TCK)
 
 work=$(mktemp -d)
 bg=()
@@ -38,7 +37,7 @@ echo "== micro-benchmarks"
 "$build/bench/kel-bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   | tee "$work/micro.txt"
 tick_ratio=$(awk '/^worst tick ratio/ {print $4}' "$work/micro.txt")
-tick_budget_ratio=$(awk '/^worst tray-or-board tick ratio/ {print $5}' "$work/micro.txt")
+tick_whole_ratio=$(awk '/^worst whole-redraw tick ratio/ {print $5}' "$work/micro.txt")
 micro() { awk -v n="$1_median" '$1 == n {print $2 " " $3}' "$work/micro.txt"; }
 
 # --- A private X server.
@@ -50,17 +49,18 @@ export DISPLAY=:$n SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# CPU ticks (user + system, all threads) and context switches of a process.
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time in ns (all threads, from the scheduler's own accounts: finer
+# than the 10 ms ticks of /proc/PID/stat) and context switches of a process.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d", s }'; }
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
 peak_mib() { awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 # "CPU% WAKEUPS" over $2 seconds.
 cpu_over() {
   local pid=$1 secs=$2 t0 t1 w0 w1
-  t0=$(ticks "$pid") w0=$(wakeups "$pid")
+  t0=$(cpu_ns "$pid") w0=$(wakeups "$pid")
   sleep "$secs"
-  t1=$(ticks "$pid") w1=$(wakeups "$pid")
-  awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$secs" -v w=$((w1 - w0)) 'BEGIN {printf "%.2f %d", 100 * d / hz / s, w}'
+  t1=$(cpu_ns "$pid") w1=$(wakeups "$pid")
+  awk -v d=$((t1 - t0)) -v s="$secs" -v w=$((w1 - w0)) 'BEGIN {printf "%.3f %d", 100 * d / 1e9 / s, w}'
 }
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
@@ -131,6 +131,15 @@ click "$win" 49 82   # quit without saving
 for ((i = 0; i < 50; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && { echo "run-all: kel did not quit from its menu" >&2; kill "$pid"; }
 
+# The bare program once more, after the game: the machine's pace drifts,
+# and the game is held to the mean of the runs before and after it.
+read -r pid win < <(launch "$bare")
+sleep 1
+read -r bare_cpu2 bare_wk2 < <(cpu_over "$pid" "$cpu_s")
+kill "$pid"
+echo "bare SDL program, again: $bare_cpu2 % ($bare_wk2 wakeups)"
+bare_cpu=$(awk -v a="$bare_cpu" -v b="$bare_cpu2" 'BEGIN {printf "%.3f", (a + b) / 2}')
+
 peer_cpu=- peer_peak=-
 if [[ -x $peer ]]; then
   read -r pid win < <(launch "$peer")
@@ -143,7 +152,7 @@ fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 echo "== figures"
-echo "tick/memcpy worst ${tick_ratio} (tray or board ${tick_budget_ratio}; budget 3x)" \
+echo "tick/memcpy worst ${tick_ratio}, redrawn whole ${tick_whole_ratio} (budget 3x)" \
   "| closing $(micro closing_64_frames) | show_clear $(micro show_clear)" \
   "| saveload $(micro saveload_round_trip) | deal $(micro deal)" \
   "| start ${kel_start} ms vs bare ${bare_start} ms = $(ratio "$kel_start" "$bare_start")x (budget 3x), peer ${peer_start} ms" \
