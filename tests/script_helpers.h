@@ -86,6 +86,7 @@ class Session {
       std::istream is(&in_);
       std::ostream os(&out_);
       int rc = script::Run(is, os, err_, dir_);
+      SDL_TLSCleanup();  // SDL's per-thread error buffer would outlive it
       std::lock_guard<std::mutex> l(m_);
       rc_ = rc;
       done_ = true;
