@@ -12,36 +12,8 @@ set -u
 kel_src=${1:?path to kel}
 kel_script=${2:?path to kel-script}
 
-work=$(mktemp -d)
-bg=()
-cleanup() {
-  for p in "${bg[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/kel*.log; do [[ -s $f ]] && { echo "--- $f" >&2; cat "$f" >&2; }; done
-  exit 1
-}
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
-# Runs "$@" until it succeeds, for at most $1 seconds.
-until_ok() {
-  local deadline=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@"; do
-    (($(now_ms) < deadline)) || return 1
-    sleep 0.1
-  done
-}
-
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-bg+=($!)
-read -r -t 15 n <"$work/displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/lib.sh"
+start_xvfb
 
 # A copy of its own, so its records live here; a saved game from an earlier
 # (headless) run lies beside it.
@@ -63,23 +35,9 @@ printf 'start\nshot %s\n' "$work/start.png" | "$kel_script" --dir "$work/ref" >/
 kel=$!
 bg+=($kel)
 
-win=
-find_window() {
-  local line
-  line=$(xwininfo -root -tree 2>/dev/null | grep '"Puzzle"') || return 1
-  win=$(awk '{print $1}' <<<"$line")
-  xwininfo -id "$win" | grep -q 'Map State: IsViewable' || return 1
-  read -r w h x y < <(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2}
-    /Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print w, h, x, y}')
-}
 until_ok 10 find_window || fail "the window never mapped"
 [[ $w == 380 && $h == 390 ]] || fail "window is ${w}x${h}, not 380x390"
 
-# The window as it is on the screen, in $work/$1.png.
-shoot() {
-  import -window root "$work/root.png" 2>/dev/null &&
-    convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
-}
 # Pixels that differ between two pictures, or within a region (WxH+X+Y).
 ae() { compare -metric AE "$1" "$2" null: 2>&1; }
 region_ae() {

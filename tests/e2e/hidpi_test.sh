@@ -10,39 +10,10 @@ set -u
 kel_src=${1:?path to kel}
 kel_script=${2:?path to kel-script}
 
-work=$(mktemp -d)
-bg=()
-cleanup() {
-  for p in "${bg[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -s $work/kel.log ]] && { echo "--- kel.log" >&2; cat "$work/kel.log" >&2; }
-  exit 1
-}
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
-# Runs "$@" until it succeeds, for at most $1 seconds.
-until_ok() {
-  local deadline=$(($(now_ms) + $1 * 1000))
-  shift
-  until "$@"; do
-    (($(now_ms) < deadline)) || return 1
-    sleep 0.1
-  done
-}
-wakeups() { cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
+source "$(dirname "$0")/lib.sh"
 
 readonly SW=1600 SH=1200
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -dpi 192 -screen 0 ${SW}x${SH}x24 -nolisten tcp -noreset \
-  3>"$work/displayfd" 2>"$work/xvfb.log" &
-bg+=($!)
-read -r -t 15 n <"$work/displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_xvfb -dpi 192 -screen 0 ${SW}x${SH}x24
 # Nothing from the desktop may decide the scale but the screen's density.
 unset GDK_SCALE
 
@@ -53,25 +24,10 @@ cp "$kel_src" "$work/bin/kel"
 kel=$!
 bg+=($kel)
 
-# The window, once it is mapped: its id, size and place in $win $w $h $x $y.
-win=
-find_window() {
-  local line
-  line=$(xwininfo -root -tree 2>/dev/null | grep '"Puzzle"') || return 1
-  win=$(awk '{print $1}' <<<"$line")
-  xwininfo -id "$win" | grep -q 'Map State: IsViewable' || return 1
-  read -r w h x y < <(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2}
-    /Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print w, h, x, y}')
-}
 until_ok 10 find_window || fail "the window never mapped"
 [[ $w == 760 && $h == 780 ]] || fail "window is ${w}x${h}, not 760x780"
 ((x == (SW - 760) / 2 && y == (SH - 780) / 2)) || fail "window at ($x, $y), not centred"
 
-# The window as it is on the screen, in $work/$1.png.
-shoot() {
-  import -window root "$work/root.png" 2>/dev/null &&
-    convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
-}
 # The start screen, once drawn, is the one-to-one picture with each pixel
 # doubled: shrunk by sampling it is kel-script's frame exactly, and grown
 # back it is itself (every 2 x 2 block one colour).

@@ -5,37 +5,17 @@
 # usage: menu_hover_test.sh KEL
 set -u
 kel_bin=${1:?path to kel}
-work=$(mktemp -d)
-bg=()
-cleanup() {
-  for p in "${bg[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-bg+=($!)
-read -r -t 15 n <"$work/displayfd" || fail "Xvfb did not start"
-export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$work/game"
+source "$(dirname "$0")/lib.sh"
+start_xvfb
+mkdir "$work/game"
 cp "$kel_bin" "$work/game/kel"
 "$work/game/kel" >"$work/kel.log" 2>&1 &
 bg+=($!)
 
-wid=
-for _ in $(seq 100); do
-  wid=$(xdotool search --name '^Puzzle$' 2>/dev/null | head -1)
-  [[ -n $wid ]] && xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable && break
-  sleep 0.1
-done
-[[ -n $wid ]] || fail "no window"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-at() { xdotool mousemove $((X + $1)) $((Y + $2)); }
+until_ok 10 find_window || fail "no window"
+at() { xdotool mousemove $((x + $1)) $((y + $2)); }
 magenta_in_row() {  # magenta pixels of the menu row at overlay y $1
-  import -window root -crop 240x20+$((X + 9))+$((Y + 12 + $1)) "$work/row.png" 2>/dev/null
+  import -window root -crop 240x20+$((x + 9))+$((y + 12 + $1)) "$work/row.png" 2>/dev/null
   convert "$work/row.png" -fill black +opaque '#FF00FF' -fill white -opaque '#FF00FF' \
     -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }

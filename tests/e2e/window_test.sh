@@ -11,30 +11,8 @@ set -u
 kel_bin=${1:?path to kel}
 wm_close=${2:?path to kel-wm-close}
 
-work=$(mktemp -d)
-bg=()
-cleanup() {
-  for p in "${bg[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/kel*.log; do [[ -s $f ]] && { echo "--- $f" >&2; cat "$f" >&2; }; done
-  exit 1
-}
-ms_since() { echo $(((${EPOCHREALTIME/./} - ${1/./}) / 1000)); }
-
-# Xvfb finds a free display number itself and tells us which.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-bg+=($!)
-read -r -t 15 n <"$work/displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# Our own lock and socket, apart from any copy the developer is running.
-export XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/lib.sh"
+start_xvfb
 
 # Everything that happens to the root window's children, as text on fd 4.
 mkfifo "$work/events"
@@ -46,7 +24,6 @@ exec 4<"$work/events"
 # (default 10). With a third argument the line after it (where xev puts the
 # window of a map) is read into $next.
 next=
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 expect() {
   local deadline=$(($(now_ms) + ${2:-10} * 1000)) line rc
   while (($(now_ms) < deadline)); do
@@ -75,13 +52,12 @@ sync_watcher() {
 }
 # Waits for a process to end, at most $2 seconds; its status in $status.
 status=
+# (A child that has ended stays a zombie until waited for.)
+ended() { [[ ! -e /proc/$1/stat ]] || [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) == Z ]]; }
 wait_exit() {
-  (sleep "${2:-10}" && kill -9 "$1" 2>/dev/null) &
-  local dog=$!
+  until_ok "${2:-10}" ended "$1" || kill -9 "$1" 2>/dev/null
   wait "$1" 2>/dev/null  # no "Killed" notice for the one we kill outright
   status=$?
-  kill "$dog" 2>/dev/null
-  wait "$dog" 2>/dev/null
 }
 start_kel() {
   "$kel_bin" >"$work/kel$1.log" 2>&1 &
@@ -89,7 +65,6 @@ start_kel() {
   bg+=($kel)
 }
 window_of_map() { grep -o 'window 0x[0-9a-f]*' <<<"$next" | tail -1 | cut -d' ' -f2; }
-wakeups() { cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
 
 # xev may take a moment to listen; the first mark it reports proves it does.
 sync_watcher 25 || fail "the X event watcher did not start"

@@ -1,0 +1,65 @@
+# What the real-window tests share: a scratch folder cleaned up at exit with
+# every background process, failing with the game's logs, waiting for a
+# condition, a private X server, and finding and photographing the window.
+# Sourced; the script sets `set -u` itself.
+
+work=$(mktemp -d)
+bg=()
+cleanup() {
+  for p in "${bg[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Fails the test, showing what the game printed ($work/kel*.log).
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/kel*.log; do [[ -s $f ]] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+  exit 1
+}
+
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+ms_since() { echo $(((${EPOCHREALTIME/./} - ${1/./}) / 1000)); }
+# Runs "$@" until it succeeds, for at most $1 seconds.
+until_ok() {
+  local deadline=$(($(now_ms) + $1 * 1000))
+  shift
+  until "$@"; do
+    (($(now_ms) < deadline)) || return 1
+    sleep 0.1
+  done
+}
+wakeups() { cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
+
+# A private X server (arguments: its screen, by default 1280x1024 at 24
+# bits); it finds a free display number itself and tells us which. The game
+# gets the X11 video driver, no sound card, and a lock and socket of its own
+# apart from any copy the developer is running.
+start_xvfb() {
+  (($#)) || set -- -screen 0 1280x1024x24
+  mkfifo "$work/displayfd"
+  Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
+  bg+=($!)
+  read -r -t 15 n <"$work/displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# The game's window, once it is mapped: its id, size and place in
+# $win $w $h $x $y.
+win=
+find_window() {
+  local line
+  line=$(xwininfo -root -tree 2>/dev/null | grep '"Puzzle"') || return 1
+  win=$(awk '{print $1}' <<<"$line")
+  xwininfo -id "$win" | grep -q 'Map State: IsViewable' || return 1
+  read -r w h x y < <(xwininfo -id "$win" | awk '/Width:/{w=$2} /Height:/{h=$2}
+    /Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print w, h, x, y}')
+}
+
+# The window as it is on the screen, in $work/$1.png.
+shoot() {
+  import -window root "$work/root.png" 2>/dev/null &&
+    convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
+}
