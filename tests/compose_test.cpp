@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "core/rules.h"
 #include "core/state.h"
 #include "platform/random.h"
 #include "platform/surface.h"
@@ -41,13 +42,7 @@ struct Rig {
 
 State Solved() {
   State s;
-  for (int i = 0; i < 16; ++i) {
-    PieceRec& p = s.Pieces[i];
-    p.PosX = static_cast<int16_t>(64 * (i % 4));
-    p.PosY = static_cast<int16_t>(64 * (i / 4));
-    p.OnBoard = 1;
-    p.Slot = 0;
-  }
+  SolvedLayout(s.Pieces);
   return s;
 }
 

@@ -26,6 +26,7 @@
 
 #include "app/game.h"
 #include "core/records.h"
+#include "core/rules.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/ui.h"
 #include "store/save_codec.h"
@@ -200,14 +201,8 @@ int MenuRowY(int row) { return 12 + 60 + 20 * row + 10; }
 // save.dat of a picture-1 game one clock tick from its clear.
 Bytes AlmostClearedSave() {
   State s;
-  for (uint8_t i = 0; i < 16; ++i) {
-    PieceRec& p = s.Pieces[i];
-    p.PosX = static_cast<int16_t>(64 * (i % 4));
-    p.PosY = static_cast<int16_t>(64 * (i / 4));
-    p.OnBoard = 1;
-    p.CellPiece = i;
-    p.SlotPiece = kEmpty;
-  }
+  SolvedLayout(s.Pieces);
+  for (PieceRec& p : s.Pieces) p.SlotPiece = kEmpty;
   platform::Random rng(5);
   s.SaveRec.Version = 91;
   s.SaveRec.Minutes = 4;

@@ -11,6 +11,7 @@
 
 #include "app/game.h"
 #include "core/records.h"
+#include "core/rules.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/random.h"
 #include "platform/scrollbar.h"
@@ -240,14 +241,8 @@ TEST(PresentChanged, ALostPictureIsSentWhole) {
 TEST(PresentChanged, TheClosingAnimationAndTheWayBack) {
   // A saved game one clock tick from its clear.
   State s;
-  for (uint8_t i = 0; i < 16; ++i) {
-    PieceRec& p = s.Pieces[i];
-    p.PosX = static_cast<int16_t>(64 * (i % 4));
-    p.PosY = static_cast<int16_t>(64 * (i / 4));
-    p.OnBoard = 1;
-    p.CellPiece = i;
-    p.SlotPiece = kEmpty;
-  }
+  SolvedLayout(s.Pieces);
+  for (PieceRec& p : s.Pieces) p.SlotPiece = kEmpty;
   platform::Random rng(9);
   s.SaveRec.Version = 91;
   s.SaveRec.Picture = 2;

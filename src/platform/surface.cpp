@@ -156,9 +156,14 @@ void Surface::Resize(int width, int height, Color fill) {
   height_ = std::max(0, height);
   pixels_.assign(static_cast<size_t>(width_) * height_, fill);
   TouchAll();
+  NowUniform(fill);
+}
+
+void Surface::NowUniform(Color c) {
   bgKnown_ = true;
-  bgColor_ = fill;
+  bgColor_ = c;
   bgSince_ = writes_;
+  sealed_ = true;  // what is written next is apart from what was cleared
 }
 
 // One row by hand, the rest by copying it: much faster than a fill loop.
@@ -171,7 +176,7 @@ void Surface::FillRows(const Rect& r, Color c) {
 void Surface::Fill(Color c) {
   if (pixels_.empty()) return;
   std::array<Rect, kLog> rects;
-  int n = bgKnown_ && bgColor_ == c ? WrittenSince(bgSince_, rects) : -1;
+  const int n = WrittenSinceUniform(c, rects);
   int64_t area = 0;
   for (int i = 0; i < n; ++i) area += Area(rects[static_cast<size_t>(i)]);
   if (n < 0 || area >= static_cast<int64_t>(width_) * height_) {
@@ -180,10 +185,7 @@ void Surface::Fill(Color c) {
   } else {
     for (int i = 0; i < n; ++i) FillRows(rects[static_cast<size_t>(i)], c);
   }
-  bgKnown_ = true;
-  bgColor_ = c;
-  bgSince_ = writes_;
-  sealed_ = true;
+  NowUniform(c);
 }
 
 void Surface::FillAround(Color c, Rect keep) {
@@ -191,7 +193,7 @@ void Surface::FillAround(Color c, Rect keep) {
   const Rect all{0, 0, width_, height_};
   keep = keep.Intersect(all);
   std::array<Rect, kLog> rects;
-  int n = bgKnown_ && bgColor_ == c ? WrittenSince(bgSince_, rects) : -1;
+  int n = WrittenSinceUniform(c, rects);
   if (n < 0) {
     rects[0] = all;
     n = 1;
@@ -199,10 +201,7 @@ void Surface::FillAround(Color c, Rect keep) {
   std::vector<Rect> parts;
   for (int i = 0; i < n; ++i) SubtractRect(rects[static_cast<size_t>(i)], keep, parts);
   for (const Rect& p : parts) FillRows(p, c);
-  bgKnown_ = true;
-  bgColor_ = c;
-  bgSince_ = writes_;
-  sealed_ = true;
+  NowUniform(c);
   Touch(keep);
 }
 

@@ -75,15 +75,10 @@ class Surface {
     pixels_[static_cast<size_t>(y) * width_ + x] = c;
   }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-  // Write access to a whole row, or to w pixels of one from x: what is
-  // handed out counts as changed.
+  // Write access to a whole row: it counts as changed.
   Color* Row(int y) {
     Touch(Rect{0, y, width_, 1});
     return pixels_.data() + static_cast<size_t>(y) * width_;
-  }
-  Color* Span(int x, int y, int w) {
-    Touch(Rect{x, y, w, 1});
-    return pixels_.data() + static_cast<size_t>(y) * width_ + x;
   }
   // Write access to the w x h block at (x, y), which must lie inside,
   // counted as one change: the pixel at (x, y); rows are Width() apart.
@@ -157,9 +152,15 @@ class Surface {
   void TouchSlow(Rect r);
   // Counts a write of everything: the log starts afresh.
   void TouchAll();
-  // The rectangles written since write count `since`, if the log knows.
+  // The rectangles written since write count `since`, if the log knows
+  // (else -1); WrittenSinceUniform: since the surface was last all c.
   static constexpr size_t kLog = 32;
   int WrittenSince(uint64_t since, std::array<Rect, kLog>& out) const;
+  int WrittenSinceUniform(Color c, std::array<Rect, kLog>& out) const {
+    return bgKnown_ && bgColor_ == c ? WrittenSince(bgSince_, out) : -1;
+  }
+  // Every pixel is c from now on.
+  void NowUniform(Color c);
   void FillRows(const Rect& r, Color c);
 
   int width_ = 0;

@@ -131,13 +131,9 @@ void AddRect(std::vector<Rect>& list, Rect r) {
   auto touch = [](const Rect& a, const Rect& b) {
     return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
   };
-  auto bound = [](const Rect& a, const Rect& b) {
-    const int l = std::min(a.x, b.x), t = std::min(a.y, b.y);
-    return Rect{l, t, std::max(a.x + a.w, b.x + b.w) - l, std::max(a.y + a.h, b.y + b.h) - t};
-  };
   for (size_t i = 0; i < list.size();) {
     if (touch(list[i], r)) {
-      r = bound(list[i], r);
+      r = Bound(list[i], r);
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
       i = 0;
     } else {
@@ -147,7 +143,7 @@ void AddRect(std::vector<Rect>& list, Rect r) {
   list.push_back(r);
   if (list.size() > 6) {
     Rect all = list[0];
-    for (const Rect& q : list) all = bound(all, q);
+    for (const Rect& q : list) all = Bound(all, q);
     list.assign(1, all);
   }
 }

@@ -126,13 +126,8 @@ void ClearUncovered(const State& s, const TileSurfaces& t) {
   }
   const bool anyOnBoard = std::find(cellCovered.begin(), cellCovered.end(), true) != cellCovered.end();
   if (t.board && cells && anyOnBoard) {
-    platform::Color back[kTile];
-    std::fill(back, back + kTile, t.board->BackColor);
-    for (int c = 0; c < 16; ++c) {
-      if (cellCovered[c]) continue;
-      platform::Color* cell = t.board->Block(kTile * (c % 4), kTile * (c / 4), kTile, kTile);
-      for (int y = 0; y < kTile; ++y) std::memcpy(cell + y * t.board->Width(), back, sizeof back);
-    }
+    for (int c = 0; c < 16; ++c)
+      if (!cellCovered[c]) t.board->FillRect(kTile * (c % 4), kTile * (c / 4), kTile, kTile, t.board->BackColor);
   } else if (t.board) {
     t.board->Clear();
   }

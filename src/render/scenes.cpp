@@ -23,6 +23,12 @@ int16_t Pick(Draw& uniform, int n) {
   return I16(static_cast<int>(std::floor(uniform() * n)));
 }
 
+// An opaque sprite: the frame cleared around it, then the sprite copied in.
+void DrawOpaque(Surface& dst, int x, int y, int w, int h, const Surface& sprite) {
+  dst.FillAround(dst.BackColor, platform::BlitRect(dst, x, y, w, h, sprite, 0, 0));
+  BitBlt(dst, x, y, w, h, sprite, 0, 0, Rop::Copy);
+}
+
 // Image in the upper half, mask in the lower: mask erased in, image xor'ed.
 void DrawMasked(Surface& dst, int x, int y, int w, int h, const Surface& sprite) {
   BitBlt(dst, x, y, w, h, sprite, 0, h, Rop::Erase);
@@ -45,9 +51,7 @@ void MoonAndSleigh(State& s, Surface& frame, const Surface& moon, const Surface&
     return;
   }
   const bool frameA = count % 2 == 0;
-  // The moon is opaque: clear around it, then copy it in.
-  frame.FillAround(frame.BackColor, platform::BlitRect(frame, moonPos.X, moonPos.Y, 185, 189, moon, 0, 0));
-  BitBlt(frame, moonPos.X, moonPos.Y, 185, 189, moon, 0, 0, Rop::Copy);
+  DrawOpaque(frame, moonPos.X, moonPos.Y, 185, 189, moon);
   DrawMasked(frame, sleighPos.X, sleighPos.Y, frameA ? 145 : 143, 41, frameA ? sleighA : sleighB);
   count = I16(count + 3);
   moonPos.X = I16(moonPos.X + 3);
@@ -70,7 +74,6 @@ void WalkingSanta(State& s, Surface& frame, const Surface& frame1, const Surface
     divider = I16(divider + 1);
     return;
   }
-  // Each pose is one opaque copy: clear around it, then copy it in.
   const Surface* pose = &frame3;
   int w = 133, h = 164;
   if (walk % 4 == 1) {
@@ -82,8 +85,7 @@ void WalkingSanta(State& s, Surface& frame, const Surface& frame1, const Surface
     w = 129;
     h = 161;
   }
-  frame.FillAround(frame.BackColor, platform::BlitRect(frame, pos.X, pos.Y, w, h, *pose, 0, 0));
-  BitBlt(frame, pos.X, pos.Y, w, h, *pose, 0, 0, Rop::Copy);
+  DrawOpaque(frame, pos.X, pos.Y, w, h, *pose);
   walk = I16(walk + 1);
   divider = 1;
   pos.X = I16(pos.X - 5);

@@ -46,10 +46,7 @@ blocks=$(ae "$work/hidpi.png" "$work/regrown.png")
 [[ $blocks == 0 ]] || fail "$blocks pixels are not part of a 2 x 2 block: the scaling blends"
 
 # Idle, nothing may wake the process.
-a=$(wakeups "$kel")
-sleep 2
-b=$(wakeups "$kel")
-((a == b)) || fail "idle start screen woke up $((b - a)) times in 2 s"
+stays_asleep "$kel" 2 "idle start screen"
 
 # Dragged by its brick frame (game pixel (365, 300)), the window follows the
 # pointer: 20 steps of (5, 3) screen pixels move it by (100, 60).

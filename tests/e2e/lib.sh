@@ -31,6 +31,14 @@ until_ok() {
   done
 }
 wakeups() { cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
+# Fails unless process $1 stays asleep for $2 seconds; $3 says where it was.
+stays_asleep() {
+  local a b
+  a=$(wakeups "$1")
+  sleep "$2"
+  b=$(wakeups "$1")
+  ((a == b)) || fail "$3 woke up $((b - a)) times in $2 s"
+}
 
 # A private X server (arguments: its screen, by default 1280x1024 at 24
 # bits); it finds a free display number itself and tells us which. The game

@@ -106,10 +106,7 @@ echo "first frame seen: $colours colours"
 
 # Idle on the start screen, nothing may wake the process.
 sync_watcher 3 || fail "watcher lost"
-a=$(wakeups "$kel")
-sleep 2
-b=$(wakeups "$kel")
-((a == b)) || fail "idle start screen woke up $((b - a)) times in 2 s"
+stays_asleep "$kel" 2 "idle start screen"
 
 # --- Dragged by its brick frame, the window follows the pointer exactly:
 # every step counts, none is doubled.
