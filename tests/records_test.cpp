@@ -191,9 +191,11 @@ TEST_F(RecordFiles, NamesMatchWithoutRegardToCase) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"score.dat"});
   EXPECT_EQ(Slurp(dir_ / "score.dat"), EncodeScoreRecord(s.ScoreRec));
 
-  Put(dir_ / "Score.dat", {0x01});  // an exact match wins over other spellings
-  EXPECT_EQ(RecordPath(dir_, "Score.dat"), dir_ / "Score.dat");
-  EXPECT_EQ(RecordPath(dir_, "score.dat"), dir_ / "score.dat");
+  // Both spellings present: every spelling takes the first in byte order,
+  // so the read at start-up and the write at a clear meet the same file.
+  Put(dir_ / "Score.dat", {0x01});
+  for (const char* asked : {"score.dat", "Score.dat", "SCORE.DAT"})
+    EXPECT_EQ(RecordPath(dir_, asked), dir_ / "Score.dat") << asked;
 }
 
 TEST_F(RecordFiles, WriteReplacesTheWholeContent) {
@@ -213,14 +215,21 @@ TEST_F(RecordFiles, WriteReplacesTheWholeContent) {
   EXPECT_EQ(back.SaveRec, ExampleSave());
 }
 
-TEST_F(RecordFiles, WriteKeepsThePermissionsOfTheOldFile) {
-  Put(dir_ / "score.dat", {});
-  fs::permissions(dir_ / "score.dat", fs::perms::owner_read | fs::perms::owner_write);
-  State s;
-  s.ScoreRec.Cleared = 1;
-  WriteRecord(dir_, "score.dat", 1, s);
-  EXPECT_EQ(fs::status(dir_ / "score.dat").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
+// Whatever mode the old file had, even one nobody can read, the new one
+// gets the ordinary mode.
+TEST_F(RecordFiles, WriteGivesTheOrdinaryMode) {
+  const mode_t umask = ::umask(022);
+  ::umask(umask);
+  for (const fs::perms old : {fs::perms(0600), fs::perms(0), fs::perms(0666), fs::perms(0400)}) {
+    SCOPED_TRACE(static_cast<int>(old));
+    Put(dir_ / "score.dat", {});
+    fs::permissions(dir_ / "score.dat", old);
+    State s;
+    s.ScoreRec.Cleared = 1;
+    EXPECT_TRUE(WriteRecord(dir_, "score.dat", 1, s).ok);
+    EXPECT_EQ(fs::status(dir_ / "score.dat").permissions() & fs::perms::all, fs::perms(0644 & ~umask));
+    fs::remove(dir_ / "score.dat");
+  }
 }
 
 // The writer dies between writing the temporary file and the rename: the old

@@ -11,12 +11,24 @@
 
 namespace kel::app {
 
+namespace {
+
+// "The record could not be saved."
+const char kBestTimesNotSaved[] =
+    "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x82\x92\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D"
+    "\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+
+}  // namespace
+
 void Game::ClockTick() {
   int second = ui.WallSecond();
   if (second != s.LastSecond) {
     s.LastSecond = static_cast<uint8_t>(second);
-    if (AdvanceClock(s.SaveRec)) {
-      std::string text = ClockText(s.SaveRec.Hours, s.SaveRec.Minutes, s.SaveRec.Seconds);
+    const bool advanced = AdvanceClock(s.SaveRec);
+    std::string text = ClockText(s.SaveRec.Hours, s.SaveRec.Minutes, s.SaveRec.Seconds);
+    // A clock that stands still at its limit is shown too: a game saved at
+    // 9:59:59 and loaded again would otherwise keep an empty label.
+    if (advanced || LblTime[0]->Caption != text) {
       LblTime[0]->Caption = text;
       LblTime[1]->Caption = text;
       ui.Refresh();
@@ -31,6 +43,9 @@ void Game::ClockTick() {
   ShowClear();
   StopPlay();
   PlayClosing();
+  // Told once the clear screen has been seen: a best time that is not on
+  // disk is lost at the next start.
+  if (bestTimesUnsaved_) ui.MessageBox(kBestTimesNotSaved);
 }
 
 void Game::ShowClear() {
@@ -49,7 +64,7 @@ void Game::ShowClear() {
   PrintAt(w, 24, 48, "Clear Time : " + t);
 
   // Read again: changes made to the file meanwhile take part in the merge.
-  ReadRecord(Folder, "Score.dat", 1, s);
+  ReadRecordFile("Score.dat", 1);
   s.ScoreRec.Cleared = UnlockCleared(s.ScoreRec.Cleared, s.SaveRec.Picture, s.SaveRec.Hours,
                                      s.SaveRec.Minutes);
   std::array<std::string, 5> list = MergeBestTimes(s.ScoreRec, s.SaveRec.Picture, t);
@@ -58,7 +73,7 @@ void Game::ShowClear() {
     w.ForeColor = list[j] == LblTime[0]->Caption ? Rgb(0, 255, 0) : platform::kWhite;
     PrintAt(w, 50, 85 + 14 * j, std::to_string(j + 1) + "  " + list[j]);
   }
-  WriteRecord(Folder, "Score.dat", 1, s);
+  bestTimesUnsaved_ = !WriteRecordFile("Score.dat", 1);
 }
 
 void Game::StopPlay() {

@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/draw.h"
 #include "core/records.h"
@@ -140,8 +141,8 @@ int Game::FontSize(double n) const {
 
 void Game::Main() {
   // Records.
-  ReadRecord(Folder, "save.dat", 0, s);
-  ReadRecord(Folder, "score.dat", 1, s);
+  ReadRecordFile("save.dat", 0);
+  ReadRecordFile("score.dat", 1);
 
   // The ball chase's constants come from the generator's first two draws.
   double r1 = ui.Rng().Next();
@@ -228,6 +229,34 @@ void Game::PaintFace(int index, bool down) {
     platform::BitBlt(picform.Image, f.x, f.y, f.w, f.h, src, 0, 0, Rop::Copy);
   }
   ui.Refresh();
+}
+
+bool Game::ReadRecordFile(const char* name, int which) {
+  const RecordIo io = ReadRecord(Folder, name, which, s);
+  if (io.ok) return true;
+  std::string& held = unreadable_[which == 0 ? 0 : 1];
+  if (held.empty()) {
+    held = io.reason;
+    std::fprintf(stderr, "kel: %s; it is left as it is and not written while the game runs\n",
+                 io.reason.c_str());
+  }
+  return false;
+}
+
+bool Game::WriteRecordFile(const char* name, int which) {
+  const std::string& held = unreadable_[which == 0 ? 0 : 1];
+  if (!held.empty()) {
+    std::fprintf(stderr, "kel: not writing %s: it could not be read (%s)\n", name, held.c_str());
+    return false;
+  }
+  const RecordIo io = WriteRecord(Folder, name, which, s);
+  if (!io.ok) std::fprintf(stderr, "kel: %s\n", io.reason.c_str());
+  return io.ok;
+}
+
+int16_t Game::SavedVersion() const {
+  // The major version's digits, then the minor's: 0 and 91 give 91.
+  return static_cast<int16_t>(std::stoi(std::to_string(kVersionMajor) + std::to_string(kVersionMinor)));
 }
 
 void Game::ParkFrames() {

@@ -74,6 +74,8 @@ class Game {
   void ShowClear();
   void StopPlay();
   void PlayClosing();
+  // kind 1 saves, 0 loads. True when it went wrong: a load found the save
+  // damaged, or a save could not be written.
   bool SaveLoad(uint8_t kind);
 
   // Event handlers.
@@ -109,6 +111,7 @@ class Game {
   void BackToChoice();
   void ReturnToChoice(bool offerLoad);
   void BackToGame();
+  bool SaveForQuit();
   void ContinueSaved();
   void LoadMenuBack();
   void ParkFrames();
@@ -116,9 +119,19 @@ class Game {
   void SetHotSpots(std::initializer_list<int> which, bool on);
   int FontSize(double n) const;
   void PlaySound(int id) { ui.PlaySound(id); }
+  // The record routines with the game's rules around them: a record that
+  // could not be read is not written for the rest of the run, and every
+  // failure names its reason on stderr. True when it went well.
+  bool ReadRecordFile(const char* name, int which);
+  bool WriteRecordFile(const char* name, int which);
+  int16_t SavedVersion() const;
 
   int twipsX_ = 15;
   int twipsY_ = 15;
+  // Why save.dat (0) or score.dat (1) could not be read; empty when it could.
+  std::array<std::string, 2> unreadable_;
+  bool quitSaved_ = false;         // "save and quit" has written save.dat
+  bool bestTimesUnsaved_ = false;  // the last clear's best times are not on disk
 };
 
 }  // namespace kel::app

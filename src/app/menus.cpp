@@ -29,6 +29,11 @@ const char kDamaged[] =
     "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C\xE5\xA3\x8A"
     "\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
 
+// "Could not save."
+const char kSaveFailed[] =
+    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"
+    "\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+
 constexpr platform::Color kMagenta = platform::Rgb(255, 0, 255);
 
 // The menu row under y, or -1: row k covers 60 + 20k up to 80 + 20k.
@@ -94,6 +99,13 @@ void Game::OverlayUp(float y) {
         ui.Close();
         return;
       case 1:
+        // Saved before the window goes, so a save that fails is told and
+        // the game stays: the player may try again or quit without saving.
+        if (!SaveForQuit()) {
+          ui.MessageBox(kSaveFailed);
+          break;
+        }
+        quitSaved_ = true;
         s.Mode = kModeQuitSave;
         ui.Close();
         return;
@@ -212,13 +224,21 @@ void Game::LoadMenuBack() {
   PicSel[0]->Enabled = true;
 }
 
+bool Game::SaveForQuit() {
+  const SaveRecord before = s.SaveRec;
+  s.SaveRec.Version = SavedVersion();
+  if (!SaveLoad(1)) return true;
+  // Nothing was saved: Load must not offer a game that is not on disk.
+  s.SaveRec = before;
+  return false;
+}
+
 bool Game::SaveLoad(uint8_t kind) {
   if (kind == 1) {
     s.SaveRec.State = EncodeState(s.Pieces, ui.Rng(), ui.ClockSeed());
-    WriteRecord(Folder, "save.dat", 0, s);
-    return false;
+    return !WriteRecordFile("save.dat", 0);
   }
-  ReadRecord(Folder, "save.dat", 0, s);
+  ReadRecordFile("save.dat", 0);
   if (DecodeState(s) == LoadResult::Damaged) {
     ui.MessageBox(kDamaged);
     Lblbutton[kLoad]->Enabled = false;
@@ -228,8 +248,9 @@ bool Game::SaveLoad(uint8_t kind) {
 }
 
 void Game::Unload() {
-  if (s.Mode == kModeQuitSave) {
-    s.SaveRec.Version = static_cast<int16_t>(std::stoi(std::to_string(kVersionMajor) + std::to_string(kVersionMinor)));
+  // The menu row has saved already; any other close in this mode saves here.
+  if (s.Mode == kModeQuitSave && !quitSaved_) {
+    s.SaveRec.Version = SavedVersion();
     SaveLoad(1);
   }
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <exception>
 #include <system_error>
 
 namespace kel {
@@ -107,24 +109,49 @@ class Fd {
   int fd_;
 };
 
-std::vector<uint8_t> ReadFileBytes(const fs::path& path, size_t limit) {
+std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+std::string Failed(const char* what, const fs::path& p, int err) {
+  return std::string("cannot ") + what + " " + Quoted(p) + ": " + std::strerror(err);
+}
+
+// The file's bytes, up to `limit`. A missing file is "no such file": it reads
+// as empty and is created empty. Anything else that keeps the bytes from us
+// is a failure with its reason.
+RecordIo ReadFileBytes(const fs::path& path, size_t limit, std::vector<uint8_t>& bytes) {
+  bytes.clear();
   // O_NONBLOCK only keeps a FIFO under the record's name from hanging the
   // open; the fstat below then refuses it.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
-  if (fd.get() < 0) return {};
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) {
+    const int err = errno;
+    if (err != ENOENT) return {false, Failed("read", path, err)};
+    // Missing. O_EXCL never follows a link, so a link pointing nowhere stays
+    // as it is instead of making a file wherever it points.
+    Fd made(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    return {};
+  }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  std::vector<uint8_t> bytes(std::min<size_t>(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), limit));
+  if (::fstat(fd.get(), &st) != 0) return {false, Failed("read", path, errno)};
+  if (!S_ISREG(st.st_mode)) {
+    return {false, "cannot read " + Quoted(path) + ": " +
+                       (S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file")};
+  }
+  bytes.resize(std::min<size_t>(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), limit));
   size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t r = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return {};
+    if (r < 0) {
+      const int err = errno;
+      bytes.clear();
+      return {false, Failed("read", path, err)};
+    }
     if (r == 0) break;
     got += static_cast<size_t>(r);
   }
   bytes.resize(got);
-  return bytes;
+  return {};
 }
 
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
@@ -132,7 +159,11 @@ bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
   while (done < bytes.size()) {
     const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
+    if (w < 0) return false;
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     done += static_cast<size_t>(w);
   }
   return true;
@@ -143,34 +174,80 @@ void SyncFolder(const fs::path& dir) {
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
-void ReplaceFile(const fs::path& target, const std::vector<uint8_t>& bytes) {
+// One fixed temporary name per record: a writer killed half-way leaves at
+// most this one file behind, and the next write clears it away.
+fs::path TempFor(const fs::path& target) {
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  // One fixed temporary name per record: a writer killed half-way leaves at
-  // most this one file behind, and the next write clears it away.
   std::string tempName = ".";  // (appended: gcc 12 misreads "." + string)
   tempName += target.filename().string();
   tempName += ".tmp";
-  const fs::path temp = dir / tempName;
-  ::unlink(temp.c_str());
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return;
+  return dir / tempName;
+}
 
-  struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-    ::fchmod(fd.get(), old.st_mode & 07777);  // keep the old file's permissions
-  }
-  const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  if (!fd.Close() || !written) {
+// Writes the bytes, synced, into the temporary file of `target`.
+RecordIo WriteTemp(const fs::path& temp, const std::vector<uint8_t>& bytes) {
+  ::unlink(temp.c_str());
+  // The ordinary mode: never one copied from an old file that nobody could read.
+  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return {false, Failed("create", temp, errno)};
+  int err = 0;
+  if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) err = errno;
+  if (!fd.Close() && err == 0) err = errno;
+  if (err != 0) {
     ::unlink(temp.c_str());
-    return;
+    return {false, Failed("write", temp, err)};
   }
   if (g_before_rename) g_before_rename();
+  return {};
+}
+
+RecordIo ReplaceFile(const fs::path& target, const std::vector<uint8_t>& bytes) {
+  const fs::path temp = TempFor(target);
+  RecordIo io = WriteTemp(temp, bytes);
+  if (!io.ok) return io;
   if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
     ::unlink(temp.c_str());
-    return;
+    return {false, Failed("replace", target, err)};
   }
-  SyncFolder(dir);
+  SyncFolder(temp.parent_path());
+  return {};
+}
+
+// Where a write of the record at `path` must land: the path itself, or the
+// file a link points to. Empty, with the reason, when it must not be written.
+fs::path WriteTarget(const fs::path& path, std::string& reason) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return path;
+    reason = Failed("write", path, errno);
+    return {};
+  }
+  fs::path target = path;
+  if (S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    target = fs::canonical(path, ec);
+    if (ec) {
+      reason = "cannot write " + Quoted(path) + ": it is a link to a file that does not exist";
+      return {};
+    }
+    if (::stat(target.c_str(), &st) != 0) {
+      reason = Failed("write", target, errno);
+      return {};
+    }
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reason = "cannot write " + Quoted(path) + ": " +
+             (S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+    return {};
+  }
+  return target;
+}
+
+bool IsEmptyFile(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
 }  // namespace
@@ -219,35 +296,72 @@ std::filesystem::path RecordPath(const std::filesystem::path& folder, const std:
   std::string found;
   for (fs::directory_iterator it(listed, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    if (entry == name) return folder / name;
-    // Several entries may differ only in case; take the same one every time.
+    // Entries may differ only in case; every spelling takes the same one.
     if (AsciiEqualNoCase(entry, name) && (found.empty() || entry < found)) found = entry;
   }
   return folder / (found.empty() ? name : found);
 }
 
-void ReadRecord(const std::filesystem::path& folder, const std::string& name, int which, State& s) {
+RecordIo ReadRecord(const std::filesystem::path& folder, const std::string& name, int which, State& s) {
   std::vector<uint8_t> bytes;
+  RecordIo io;
   try {
-    bytes = ReadFileBytes(RecordPath(folder, name), which == 0 ? kMaxSaveBytes : kMaxScoreBytes);
-  } catch (...) {
+    io = ReadFileBytes(RecordPath(folder, name), which == 0 ? kMaxSaveBytes : kMaxScoreBytes, bytes);
+  } catch (const std::exception& e) {
     bytes.clear();
+    io = {false, "cannot read " + name + ": " + e.what()};
   }
   if (which == 0) {
     s.SaveRec = DecodeSaveRecord(bytes.data(), bytes.size());
   } else {
     s.ScoreRec = DecodeScoreRecord(bytes.data(), bytes.size());
   }
+  return io;
 }
 
-void WriteRecord(const std::filesystem::path& folder, const std::string& name, int which,
-                 const State& s) {
+RecordIo WriteRecord(const std::filesystem::path& folder, const std::string& name, int which,
+                     const State& s) {
   try {
     const std::vector<uint8_t> bytes =
         which == 0 ? EncodeSaveRecord(s.SaveRec) : EncodeScoreRecord(s.ScoreRec);
-    ReplaceFile(RecordPath(folder, name), bytes);
+    std::string reason;
+    const fs::path target = WriteTarget(RecordPath(folder, name), reason);
+    if (target.empty()) return {false, reason};
+    return ReplaceFile(target, bytes);
+  } catch (const std::exception& e) {
+    return {false, "cannot write " + name + ": " + e.what()};
+  }
+}
+
+bool AdoptRecord(const std::filesystem::path& from, const std::filesystem::path& into,
+                 const std::string& name) {
+  try {
+    const fs::path mine = RecordPath(into, name);
+    struct stat st {};
+    const bool have = ::lstat(mine.c_str(), &st) == 0;
+    if (have && !IsEmptyFile(mine)) return false;
+    const fs::path theirs = RecordPath(from, name);
+    std::vector<uint8_t> bytes;
+    const size_t limit = AsciiEqualNoCase(name, "save.dat") ? kMaxSaveBytes : kMaxScoreBytes;
+    // Reads only: a missing file would be created, and `from` is not ours.
+    Fd fd(::open(theirs.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return false;
+    fd.Close();
+    if (!ReadFileBytes(theirs, limit, bytes).ok || bytes.empty()) return false;
+    const fs::path target = have ? mine : into / name;
+    const fs::path temp = TempFor(target);
+    if (!WriteTemp(temp, bytes).ok) return false;
+    // Never over a record that appeared meanwhile; over the empty one, yes.
+    bool placed = have ? ::rename(temp.c_str(), target.c_str()) == 0
+                       : ::link(temp.c_str(), target.c_str()) == 0;
+    // A file system without hard links: the same, with a last look first.
+    if (!placed && !have && errno != EEXIST && ::lstat(target.c_str(), &st) != 0)
+      placed = ::rename(temp.c_str(), target.c_str()) == 0;
+    ::unlink(temp.c_str());
+    SyncFolder(temp.parent_path());
+    return placed;
   } catch (...) {
-    // Failures are silent by design; the old file is still in place.
+    return false;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/records_folder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -7,11 +8,15 @@
 #include <string>
 #include <system_error>
 
+#include "core/records.h"
+
 namespace kel::platform {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr char kProbeName[] = ".kel-probe";
 
 // The user's data folder; empty if neither the variable nor a home is known.
 fs::path UserDataHome() {
@@ -30,11 +35,26 @@ fs::path UserDataHome() {
 }  // namespace
 
 bool CanCreateFilesIn(const fs::path& folder) {
-  std::string probe = ((folder.empty() ? fs::path(".") : folder) / ".kel-probe-XXXXXX").string();
-  int fd = mkstemp(probe.data());
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  // Probes of earlier starts that were killed half-way: ours to remove.
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (n == kProbeName || (n.rfind(".kel-probe-", 0) == 0 && n.size() == 17)) ::unlink(it->path().c_str());
+  }
+  // A file with no name cannot be left behind, whenever the game is killed.
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  // Not every file system has them; then one fixed name, removed above.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
+  const fs::path probe = dir / kProbeName;
+  fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  close(fd);
-  unlink(probe.c_str());
+  ::close(fd);
+  ::unlink(probe.c_str());
   return true;
 }
 
@@ -47,6 +67,9 @@ fs::path RecordsFolder(const fs::path& programFolder) {
   fs::create_directories(dir, ec);
   // Nowhere to write: the records still read, as from a read-only folder.
   if (!fs::is_directory(dir, ec)) return programFolder;
+  // Records that sit beside the program (a copy made read-only later, an
+  // upgrade) come along once; the program folder is only read.
+  for (const char* name : {"save.dat", "score.dat"}) AdoptRecord(programFolder, dir, name);
   return dir;
 }
 

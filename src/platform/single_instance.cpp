@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,8 +11,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace kel::platform {
 
@@ -21,16 +23,26 @@ namespace {
 
 constexpr char kRaise[] = "raise\n";
 
-std::filesystem::path DefaultFolder() {
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  struct stat st{};
-  if (xdg && *xdg && stat(xdg, &st) == 0 && S_ISDIR(st.st_mode)) return xdg;
-  // Our own folder in /tmp; refuse one that someone else made for us.
-  std::filesystem::path dir = "/tmp/kel-" + std::to_string(getuid());
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
-  return dir;
+// Why `dir` is not ours alone, or empty when it is.
+std::string NotPrivate(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return dir.string() + ": " + std::strerror(errno);
+  if (S_ISLNK(st.st_mode)) return dir.string() + " is a symbolic link";
+  if (!S_ISDIR(st.st_mode)) return dir.string() + " is not a folder";
+  if (st.st_uid != geteuid()) return dir.string() + " belongs to another user";
+  if ((st.st_mode & 07777) != 0700) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return dir.string() + " has mode " + mode + ", not 0700";
+  }
+  return {};
 }
+
+// The copies of this process that hold a lock, by the lock file's identity.
+// A second guard in the same process must not even open the file: closing
+// any descriptor of it would drop the process's record lock.
+std::mutex g_heldMutex;
+std::set<std::pair<dev_t, ino_t>> g_held;
 
 bool SocketAddress(const std::filesystem::path& path, sockaddr_un& addr) {
   const std::string& s = path.native();
@@ -61,6 +73,25 @@ void AskToRaise(const std::filesystem::path& sock) {
 
 }  // namespace
 
+std::filesystem::path SafeRuntimeFolder(const char* xdgRuntimeDir, const std::filesystem::path& tmp,
+                                        std::string& why) {
+  why.clear();
+  std::string xdgWhy;
+  if (xdgRuntimeDir && *xdgRuntimeDir == '/') {
+    xdgWhy = NotPrivate(xdgRuntimeDir);
+    if (xdgWhy.empty()) return xdgRuntimeDir;
+  }
+  const std::filesystem::path dir = tmp / ("kel-" + std::to_string(geteuid()));
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+    why = dir.string() + ": " + std::strerror(errno);
+  } else {
+    why = NotPrivate(dir);
+  }
+  if (why.empty()) return dir;
+  if (!xdgWhy.empty()) why = xdgWhy + "; " + why;
+  return {};
+}
+
 SingleInstance::SingleInstance(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
 SingleInstance::~SingleInstance() {
@@ -71,25 +102,51 @@ SingleInstance::~SingleInstance() {
     close(listenFd_);
     unlink((dir_ / "kel.sock").c_str());
   }
-  if (lockFd_ >= 0) close(lockFd_);
+  if (lockFd_ >= 0) {
+    std::lock_guard<std::mutex> held(g_heldMutex);
+    g_held.erase({lockDev_, lockIno_});
+    close(lockFd_);
+  }
 }
 
 bool SingleInstance::Acquire() {
   if (lockFd_ >= 0) return true;
-  if (dir_.empty()) dir_ = DefaultFolder();
-  if (dir_.empty()) return true;
+  if (dir_.empty()) {
+    std::string why;
+    dir_ = SafeRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), "/tmp", why);
+    if (dir_.empty()) {
+      std::fprintf(stderr, "kel: no safe folder for the one-copy guard (%s); running unguarded\n",
+                   why.c_str());
+      return true;
+    }
+  }
   const std::filesystem::path lock = dir_ / "kel.lock", sock = dir_ / "kel.sock";
 
+  std::unique_lock<std::mutex> held(g_heldMutex);
+  struct stat st {};
+  if (lstat(lock.c_str(), &st) == 0 && g_held.count({st.st_dev, st.st_ino})) {
+    held.unlock();
+    AskToRaise(sock);
+    return false;
+  }
   int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return true;  // nowhere to keep the lock: run unguarded
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    bool held = errno == EWOULDBLOCK;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(fd, F_SETLK, &whole) != 0 || fstat(fd, &st) != 0) {
+    const bool taken = errno == EACCES || errno == EAGAIN;
     close(fd);
-    if (!held) return true;
+    held.unlock();
+    if (!taken) return true;
     AskToRaise(sock);
     return false;
   }
   lockFd_ = fd;
+  lockDev_ = st.st_dev;
+  lockIno_ = st.st_ino;
+  g_held.insert({lockDev_, lockIno_});
+  held.unlock();
 
   // A copy that crashed left its socket behind; the lock says it is gone.
   unlink(sock.c_str());

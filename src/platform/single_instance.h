@@ -1,27 +1,39 @@
 // One copy of the game per user. The first copy holds a lock and listens on
 // a socket beside it; a later copy asks it to raise its window and exits.
 // The kernel drops the lock when a copy dies, so a crash never blocks the
-// next start.
+// next start. The lock is a record lock, which belongs to the process that
+// took it: a child it forks never holds it.
 #pragma once
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace kel::platform {
 
+// Where the lock and the socket may live: only a folder no other user can
+// touch. `xdgRuntimeDir` when it is a real folder (not a link) of ours with
+// mode 0700; else <tmp>/kel-<uid>, made with mode 0700 and checked the same
+// way. Empty, with the reason in `why`, when neither is safe.
+std::filesystem::path SafeRuntimeFolder(const char* xdgRuntimeDir, const std::filesystem::path& tmp,
+                                        std::string& why);
+
 class SingleInstance {
  public:
-  // dir: where the lock and the socket live; empty: $XDG_RUNTIME_DIR, else
-  // /tmp/kel-<uid>.
+  // dir: where the lock and the socket live; empty: SafeRuntimeFolder of
+  // $XDG_RUNTIME_DIR and /tmp.
   explicit SingleInstance(std::filesystem::path dir = {});
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // True: go on (we are the only copy, or the folder is unusable and we run
-  // unguarded). False: another copy runs and has been asked to raise.
+  // True: go on (we are the only copy, or there is no safe folder and we
+  // run unguarded, saying so on stderr). False: another copy runs and has
+  // been asked to raise.
   bool Acquire();
 
   // Called on the listener thread for each raise request; keep it short and
@@ -35,6 +47,8 @@ class SingleInstance {
 
   std::filesystem::path dir_;
   int lockFd_ = -1;
+  dev_t lockDev_ = 0;
+  ino_t lockIno_ = 0;
   int listenFd_ = -1;
   std::thread listener_;
   std::mutex mutex_;
