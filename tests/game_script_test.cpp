@@ -587,7 +587,9 @@ TEST(Clock, CarriesAndStopsAtTheTopFromALoadedGame) {
     int h, m, sec;
     const char *first, *second;
   } cases[] = {
-      {0, 0, 59, "0:01:00", "0:01:01"}, {0, 59, 59, "1:00:00", "1:00:01"}, {9, 59, 58, "9:59:59", "9:59:59"}};
+      {0, 0, 59, "0:01:00", "0:01:01"}, {0, 59, 59, "1:00:00", "1:00:01"}, {9, 59, 58, "9:59:59", "9:59:59"},
+      // Saved at the limit: the standing clock is shown all the same.
+      {9, 59, 59, "9:59:59", "9:59:59"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     SaveFile f = SaveFile::Parse(ValidSave().bytes);
