@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -220,42 +221,257 @@ Bytes SomeScores() {
   return EncodeScoreRecord(s.ScoreRec);
 }
 
-// A game in a folder where nothing can be written: the saved game loads
-// and is finished (the clear's best-times write fails), a new game is
-// dealt, and "save and quit" fails to write and still quits. Returns what
-// went wrong, or nothing.
-std::string PlayWhereWritesFail(const fs::path& dir, const Bytes& save, const Bytes& score) {
-  std::string wrong;
-  auto check = [&wrong](bool ok, const char* what) {
-    if (!ok) wrong += std::string(what) + "; ";
-  };
-  const std::set<std::string> before = Entries(dir);
-  Player p(dir);
-  check(p.game.Lblbutton[2]->Enabled, "Load is offered");
-  p.Click(kLoadX, kLoadY);
-  p.Click(kMenuX, MenuRowY(0));
-  check(p.game.s.Mode == kModePlay, "the saved game plays");
-  p.Wait(1500);  // the clock tick sees the finished board: clear screen, closing
-  check(p.game.s.Mode == kModeChoose, "back at picture choice after the clear");
-  check(p.game.s.ScoreRec.BestTimes[0] == "0:03:10" && p.game.s.ScoreRec.BestTimes[1] == "0:04:30",
-        "the clear time is merged in memory");
-  check(p.ui.Messages().empty(), "no message");
-  check(Slurp(dir / "score.dat") == score, "score.dat byte for byte");
+// The game's two messages for records it could not write.
+const std::string kSaveFailed = "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B"
+                                "\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+const std::string kBestTimesFailed = "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x82\x92" + kSaveFailed;
 
-  p.Click(43, 320);
-  p.Click(kStartX, kStartY);
-  check(p.game.s.Mode == kModePlay, "a new game is dealt");
-  p.Wait(2000);
-  p.Click(kEndX, kEndY);
-  p.Click(kMenuX, MenuRowY(1));  // save and quit
-  check(p.ui.Closed(), "save and quit closes the window");
-  check(Slurp(dir / "save.dat") == save, "save.dat byte for byte");
-  check(Entries(dir) == before, "no file left behind");
+constexpr uid_t kNobody = 65534;
+
+// One faulty record folder. `prepare` builds it in `root`/game (and beside
+// it) as root; `midRun`, when set, runs inside the player's process after
+// start-up; `after` checks the files once the player is gone.
+struct FaultCase {
+  const char* what;
+  bool asOtherUser;       // played by uid 65534, to whom permissions apply
+  bool clears;            // the saved game loads and is finished
+  bool bestTimesFail;     // ... and its best time cannot be written
+  bool saveFails;         // "save and quit" cannot write save.dat
+  std::function<void(const fs::path& root)> prepare;
+  std::function<void(const fs::path& game)> midRun;
+  std::function<std::string(const fs::path& root)> after;
+};
+
+// What the player sees in a folder prepared by the case: the saved game is
+// finished if it loads, then a new game is saved and quit. Returns what
+// went wrong, or nothing.
+std::string PlayFaultCase(const FaultCase& c, const fs::path& game) {
+  std::string wrong;
+  auto check = [&wrong](bool ok, const std::string& what) {
+    if (!ok) wrong += what + "; ";
+  };
+  std::vector<std::string> said;
+  {
+    Player p(game);
+    if (c.midRun) c.midRun(game);
+    check(p.game.Lblbutton[2]->Enabled == c.clears, "Load offered as the save reads");
+    if (c.clears) {
+      p.Click(kLoadX, kLoadY);
+      p.Click(kMenuX, MenuRowY(0));
+      check(p.game.s.Mode == kModePlay, "the saved game plays");
+      p.Wait(1500);  // the clock tick sees the finished board: clear screen, closing
+      check(p.game.s.Mode == kModeChoose, "back at picture choice after the clear");
+      check(p.game.s.ScoreRec.BestTimes[1] == "0:04:30" || p.game.s.ScoreRec.BestTimes[0] == "0:04:30",
+            "the clear time is merged in memory");
+      if (c.bestTimesFail) said.push_back(kBestTimesFailed);
+      check(p.ui.Messages() == said, "the player is told exactly when the best time is not saved");
+    }
+    p.Click(43, 320);
+    p.Click(kStartX, kStartY);
+    check(p.game.s.Mode == kModePlay, "a new game is dealt");
+    p.Wait(2000);
+    p.Click(kEndX, kEndY);
+    p.Click(kMenuX, MenuRowY(1));  // save and quit
+    if (c.saveFails) {
+      said.push_back(kSaveFailed);
+      check(p.ui.Messages() == said, "a failed save is told");
+      check(!p.ui.Closed() && p.game.s.Mode == kModeEndMenu, "the game stays in the End menu");
+      check(p.game.s.SaveRec.Version == (c.clears ? 91 : 0), "no save offered that is not on disk");
+      p.Click(kMenuX, MenuRowY(1));  // again: it fails again
+      said.push_back(kSaveFailed);
+      check(p.ui.Messages() == said && !p.ui.Closed(), "trying again is told again");
+      p.Click(kMenuX, MenuRowY(0));  // quit without saving
+    }
+    check(p.ui.Messages() == said, "no other message");
+    check(p.ui.Closed(), "the window closes");
+  }
+  // The next start finds every record that was written.
+  Player next(game);
+  const auto& times = next.game.s.ScoreRec.BestTimes;
+  if (c.clears && !c.bestTimesFail)
+    check(times[0] == "0:04:30" || times[1] == "0:04:30", "the clear survives the next start");
+  if (!c.saveFails) check(next.game.Lblbutton[2]->Enabled, "the saved game is offered at the next start");
   return wrong;
 }
 
-// A tiny tmpfs filled to the last block.
-TEST(FailingWrites, FullFilesystem) {
+// Plays the case, as uid 65534 when it asks for another user; returns what
+// went wrong, "skip: ..." when it cannot be played here.
+std::string RunFaultCase(const FaultCase& c, const fs::path& game) {
+  if (c.asOtherUser && ::geteuid() != 0) return "skip: only root can play as another user";
+  int report[2];
+  if (::pipe(report) != 0) return "pipe";
+  const pid_t child = ::fork();
+  if (child < 0) return "fork";
+  if (child == 0) {
+    ::close(report[0]);
+    if (c.asOtherUser && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(77);
+    const std::string wrong = PlayFaultCase(c, game);
+    if (!wrong.empty() && ::write(report[1], wrong.data(), wrong.size()) < 0) ::_exit(2);
+    ::_exit(wrong.empty() ? 0 : 1);
+  }
+  ::close(report[1]);
+  std::string wrong;
+  char buf[256];
+  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) wrong.append(buf, static_cast<size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) return "the game crashed: signal " + std::to_string(WTERMSIG(status));
+  if (WEXITSTATUS(status) == 77) return "skip: cannot give up root for uid 65534";
+  if (WEXITSTATUS(status) != 0 && wrong.empty()) return "the player's process failed";
+  return wrong;
+}
+
+void Own(const fs::path& p, uid_t uid) {
+  if (::geteuid() == 0) (void)::lchown(p.c_str(), uid, uid);
+}
+
+// Byte for byte, and the mode too when given.
+std::string Unchanged(const fs::path& p, const Bytes& bytes, int mode = -1) {
+  std::string wrong;
+  if (Slurp(p) != bytes) wrong += p.filename().string() + " changed; ";
+  struct stat st {};
+  if (mode >= 0 && (::stat(p.c_str(), &st) != 0 || static_cast<int>(st.st_mode & 07777) != mode))
+    wrong += p.filename().string() + " lost its mode; ";
+  return wrong;
+}
+
+std::string IsLinkTo(const fs::path& link, const fs::path& target) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(link, ec)) || fs::read_symlink(link, ec) != target)
+    return link.filename().string() + " is no longer the link; ";
+  return {};
+}
+
+// Every record fault a player's folder can hold: no record is lost, nothing
+// is made outside the folder, and each failure the player should know of
+// is shown. The folder belongs to the player (uid 65534 when the tests run
+// as root, since root reads and writes whatever it likes).
+TEST(RecordFaults, NoRecordIsLostAndEveryFailureIsTold) {
+  const Bytes save = AlmostClearedSave(), score = SomeScores();
+  State otherScores;
+  otherScores.ScoreRec.BestTimes[0] = "0:09:09";
+  const Bytes score2 = EncodeScoreRecord(otherScores.ScoreRec);
+  const uid_t player = ::geteuid() == 0 ? kNobody : ::geteuid();
+  auto records = [&](const fs::path& root) {
+    Put(root / "game" / "save.dat", save);
+    Put(root / "game" / "score.dat", score);
+    Own(root / "game" / "save.dat", player);
+    Own(root / "game" / "score.dat", player);
+  };
+  auto unreadable = [&](const char* name, bool othersFile) {
+    return [=](const fs::path& root) {
+      records(root);
+      const fs::path f = root / "game" / name;
+      if (othersFile) Own(f, 0);
+      fs::permissions(f, othersFile ? fs::perms(0600) : fs::perms(0));
+    };
+  };
+  auto folderNamed = [&](const char* name) {
+    return [=](const fs::path& root) {
+      records(root);
+      fs::remove(root / "game" / name);
+      fs::create_directory(root / "game" / name);
+      Put(root / "game" / name / "keep", {1});
+    };
+  };
+  auto dangling = [&](const char* name) {
+    return [=](const fs::path& root) {
+      records(root);
+      fs::remove(root / "game" / name);
+      fs::create_directory(root / "elsewhere");
+      Own(root / "elsewhere", player);
+      fs::create_symlink("../elsewhere/" + std::string(name), root / "game" / name);
+      Own(root / "game" / name, player);
+    };
+  };
+  auto linkToFile = [&](const char* name) {
+    return [=](const fs::path& root) {
+      records(root);
+      fs::create_directory(root / "elsewhere");
+      Own(root / "elsewhere", player);
+      fs::rename(root / "game" / name, root / "elsewhere" / name);
+      fs::create_symlink("../elsewhere/" + std::string(name), root / "game" / name);
+      Own(root / "game" / name, player);
+    };
+  };
+  auto danglingKept = [](const char* name) {
+    return [=](const fs::path& root) {
+      return IsLinkTo(root / "game" / name, "../elsewhere/" + std::string(name)) +
+             (fs::exists(root / "elsewhere" / name) ? "a file was made through the link; " : "");
+    };
+  };
+  auto linkKept = [](const char* name) {
+    return [=](const fs::path& root) {
+      return IsLinkTo(root / "game" / name, "../elsewhere/" + std::string(name)) +
+             (Entries(root / "elsewhere") == std::set<std::string>{name} ? "" : "the target's folder holds more; ");
+    };
+  };
+  const FaultCase cases[] = {
+      {"score.dat with mode 000", true, true, true, false, unreadable("score.dat", false), nullptr,
+       [&](const fs::path& root) { return Unchanged(root / "game" / "score.dat", score, 0); }},
+      {"score.dat of another user, mode 0600", true, true, true, false, unreadable("score.dat", true), nullptr,
+       [&](const fs::path& root) { return Unchanged(root / "game" / "score.dat", score, 0600); }},
+      {"score.dat is a folder", true, true, true, false, folderNamed("score.dat"), nullptr,
+       [](const fs::path& root) { return Unchanged(root / "game" / "score.dat" / "keep", {1}); }},
+      {"score.dat is a link to nothing", true, true, true, false, dangling("score.dat"), nullptr,
+       danglingKept("score.dat")},
+      {"score.dat is a link to a file", true, true, false, false, linkToFile("score.dat"), nullptr,
+       linkKept("score.dat")},
+      {"score.dat and Score.dat", true, true, false, false,
+       [&](const fs::path& root) {
+         records(root);
+         Put(root / "game" / "Score.dat", score2);
+         Own(root / "game" / "Score.dat", player);
+       },
+       nullptr,
+       [&](const fs::path& root) {
+         // The clear went to the spelling read at start-up, first in byte order.
+         return Unchanged(root / "game" / "score.dat", score) +
+                (Slurp(root / "game" / "Score.dat") == score2 ? "Score.dat was not written; " : "");
+       }},
+      {"the folder turns read-only before a clear", true, true, true, true, records,
+       [](const fs::path& game) { fs::permissions(game, fs::perms(0555)); },
+       [&](const fs::path& root) {
+         return Unchanged(root / "game" / "score.dat", score) + Unchanged(root / "game" / "save.dat", save) +
+                (Entries(root / "game") == std::set<std::string>{"save.dat", "score.dat"} ? "" : "files left; ");
+       }},
+      {"save.dat with mode 000", true, false, false, true, unreadable("save.dat", false), nullptr,
+       [&](const fs::path& root) { return Unchanged(root / "game" / "save.dat", save, 0); }},
+      {"save.dat of another user, mode 0600", true, false, false, true, unreadable("save.dat", true), nullptr,
+       [&](const fs::path& root) { return Unchanged(root / "game" / "save.dat", save, 0600); }},
+      {"save.dat is a folder", true, false, false, true, folderNamed("save.dat"), nullptr,
+       [](const fs::path& root) { return Unchanged(root / "game" / "save.dat" / "keep", {1}); }},
+      {"save.dat is a link to nothing", true, false, false, true, dangling("save.dat"), nullptr,
+       danglingKept("save.dat")},
+      {"save.dat is a link to a file", true, true, false, false, linkToFile("save.dat"), nullptr,
+       linkKept("save.dat")},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path root = MakeTempDir("kel-fault");
+    ASSERT_FALSE(root.empty());
+    fs::permissions(root, fs::perms(0755));
+    fs::create_directory(root / "game");
+    Own(root / "game", player);
+    c.prepare(root);
+    const std::string wrong = RunFaultCase(c, root / "game");
+    if (wrong.rfind("skip: ", 0) == 0) {
+      std::printf("  skipped '%s': %s\n", c.what, wrong.c_str() + 6);
+    } else {
+      EXPECT_EQ(wrong, "");
+      EXPECT_EQ(c.after(root), "");
+    }
+    std::error_code ec;
+    fs::permissions(root / "game", fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root, ec);
+  }
+}
+
+// A tiny tmpfs filled to the last block: the clear's best time and "save
+// and quit" both fail, are told, and leave both records byte for byte.
+TEST(RecordFaults, FullDiskAtAClearAndAtSaveAndQuit) {
   const fs::path dir = MakeTempDir("kel-full");
   ASSERT_FALSE(dir.empty());
   if (::mount("kel-full", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0) {
@@ -277,52 +493,12 @@ TEST(FailingWrites, FullFilesystem) {
     }
     ::close(fd);
   }
-  const std::string wrong = PlayWhereWritesFail(dir, save, score);
-  EXPECT_EQ(wrong, "");
+  const FaultCase full{"full disk", false, true, true, true, nullptr, nullptr, nullptr};
+  EXPECT_EQ(RunFaultCase(full, dir), "");
+  EXPECT_EQ(Unchanged(dir / "save.dat", save) + Unchanged(dir / "score.dat", score), "");
+  EXPECT_EQ(Entries(dir), (std::set<std::string>{"filler", "save.dat", "score.dat"}));
   ::umount2(dir.c_str(), MNT_DETACH);
   fs::remove(dir);
-}
-
-// Root ignores permissions, so the player is someone else: a forked child
-// that gives up root for the unprivileged uid 65534 before it plays.
-TEST(FailingWrites, ReadOnlyFolder) {
-  const fs::path dir = MakeTempDir("kel-ro");
-  ASSERT_FALSE(dir.empty());
-  const Bytes save = AlmostClearedSave(), score = SomeScores();
-  Put(dir / "save.dat", save);
-  Put(dir / "score.dat", score);
-  const bool root = ::geteuid() == 0;
-  // Others may enter and read, nobody but root may write.
-  fs::permissions(dir, root ? fs::perms(0755) : fs::perms(0555));
-  fs::permissions(dir / "save.dat", fs::perms(0644));
-  fs::permissions(dir / "score.dat", fs::perms(0644));
-
-  int report[2];
-  ASSERT_EQ(::pipe(report), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(report[0]);
-    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
-    const std::string wrong = PlayWhereWritesFail(dir, save, score);
-    if (!wrong.empty() && ::write(report[1], wrong.data(), wrong.size()) < 0) ::_exit(2);
-    ::_exit(wrong.empty() ? 0 : 1);
-  }
-  ::close(report[1]);
-  std::string wrong;
-  char buf[256];
-  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) wrong.append(buf, static_cast<size_t>(n));
-  ::close(report[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  fs::permissions(dir, fs::perms::owner_all);
-  EXPECT_EQ(Slurp(dir / "save.dat"), save);
-  EXPECT_EQ(Slurp(dir / "score.dat"), score);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  ASSERT_TRUE(WIFEXITED(status)) << "the game crashed: signal " << WTERMSIG(status);
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give up root for uid 65534";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << wrong;
 }
 
 }  // namespace

@@ -185,18 +185,19 @@ fs::path TempFor(const fs::path& target) {
   return dir / tempName;
 }
 
-// Writes the bytes, synced, into the temporary file of `target`.
-RecordIo WriteTemp(const fs::path& temp, const std::vector<uint8_t>& bytes) {
+// Writes the bytes, synced, into the temporary file of `target`; failures
+// name the record, which is what the player knows.
+RecordIo WriteTemp(const fs::path& temp, const fs::path& target, const std::vector<uint8_t>& bytes) {
   ::unlink(temp.c_str());
   // The ordinary mode: never one copied from an old file that nobody could read.
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return {false, Failed("create", temp, errno)};
+  if (fd.get() < 0) return {false, Failed("write", target, errno)};
   int err = 0;
   if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) err = errno;
   if (!fd.Close() && err == 0) err = errno;
   if (err != 0) {
     ::unlink(temp.c_str());
-    return {false, Failed("write", temp, err)};
+    return {false, Failed("write", target, err)};
   }
   if (g_before_rename) g_before_rename();
   return {};
@@ -204,7 +205,7 @@ RecordIo WriteTemp(const fs::path& temp, const std::vector<uint8_t>& bytes) {
 
 RecordIo ReplaceFile(const fs::path& target, const std::vector<uint8_t>& bytes) {
   const fs::path temp = TempFor(target);
-  RecordIo io = WriteTemp(temp, bytes);
+  RecordIo io = WriteTemp(temp, target, bytes);
   if (!io.ok) return io;
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
@@ -350,7 +351,7 @@ bool AdoptRecord(const std::filesystem::path& from, const std::filesystem::path&
     if (!ReadFileBytes(theirs, limit, bytes).ok || bytes.empty()) return false;
     const fs::path target = have ? mine : into / name;
     const fs::path temp = TempFor(target);
-    if (!WriteTemp(temp, bytes).ok) return false;
+    if (!WriteTemp(temp, target, bytes).ok) return false;
     // Never over a record that appeared meanwhile; over the empty one, yes.
     bool placed = have ? ::rename(temp.c_str(), target.c_str()) == 0
                        : ::link(temp.c_str(), target.c_str()) == 0;
