@@ -1,7 +1,9 @@
 #include "platform/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +134,124 @@ TEST(SingleInstance, UnusableFolder) {
     SingleInstance first(c.folder), second(c.folder);
     EXPECT_TRUE(first.Acquire()) << c.what;
     EXPECT_EQ(second.Acquire(), c.secondRuns) << c.what;
+  }
+}
+
+// The lock belongs to the process that took it: a child it forked (and that
+// outlives it, as a stray helper might) does not keep the next start out.
+TEST(SingleInstance, AForkedChildDoesNotHoldTheLock) {
+  TempDir dir;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    SingleInstance held(dir.path);
+    if (!held.Acquire()) _exit(1);
+    pid_t stray = fork();
+    if (stray == 0) {
+      for (;;) pause();  // lives on after its parent
+    }
+    if (write(ready[1], &stray, sizeof stray) != sizeof stray) _exit(1);
+    for (;;) pause();
+  }
+  pid_t stray = 0;
+  ASSERT_EQ(read(ready[0], &stray, sizeof stray), static_cast<ssize_t>(sizeof stray));
+  {
+    SingleInstance blocked(dir.path);
+    EXPECT_FALSE(blocked.Acquire());
+  }
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  SingleInstance next(dir.path);
+  EXPECT_TRUE(next.Acquire());
+  kill(stray, SIGKILL);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+// Where the guard lives, as an ordinary user (uid 65534) among folders that
+// root prepares: only a folder nobody else can touch is used.
+TEST(SingleInstance, OnlyAPrivateFolderIsUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can set up folders of other users";
+  constexpr uid_t kUser = 65534;
+  TempDir base;
+  fs::permissions(base.path, fs::perms(0755));
+  struct Case {
+    const char* what;
+    const char* xdg;       // under base, or null for unset
+    const char* fallback;  // how <tmp>/kel-65534 stands beforehand: "", "root", "mode", "link"
+    const char* want;      // the folder used, under base; "" for none (unguarded)
+  };
+  const Case cases[] = {
+      {"a private runtime folder is used", "mine", "", "mine"},
+      {"unset: a private folder in tmp is made", nullptr, "", "tmp/kel-65534"},
+      {"shared and world-writable: refused", "shared", "", "tmp/kel-65534"},
+      {"another user's: refused", "others", "", "tmp/kel-65534"},
+      {"ours with mode 0755: refused", "open", "", "tmp/kel-65534"},
+      {"a link to a private folder: refused", "link", "", "tmp/kel-65534"},
+      {"tmp/kel-<uid> made by another user first: unguarded", nullptr, "root", ""},
+      {"tmp/kel-<uid> a link made by another user: unguarded", nullptr, "link", ""},
+      {"tmp/kel-<uid> ours but open to others: unguarded", "shared", "mode", ""},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path b = base.path / ("case" + std::to_string(index++));
+    fs::create_directories(b / "tmp");
+    fs::permissions(b / "tmp", fs::perms(01777));
+    auto dirOf = [&](const char* name, uid_t owner, int mode) {
+      fs::create_directory(b / name);
+      ASSERT_EQ(chown((b / name).c_str(), owner, owner), 0);
+      fs::permissions(b / name, fs::perms(mode));
+    };
+    dirOf("mine", kUser, 0700);
+    dirOf("shared", 0, 01777);
+    dirOf("others", 0, 0700);
+    dirOf("open", kUser, 0755);
+    fs::create_directory_symlink(b / "mine", b / "link");
+    const fs::path fallback = b / "tmp" / "kel-65534";
+    if (std::string(c.fallback) == "root") fs::create_directory(fallback);
+    if (std::string(c.fallback) == "link") fs::create_directory_symlink(b / "mine", fallback);
+    if (std::string(c.fallback) == "mode") {
+      fs::create_directory(fallback);
+      ASSERT_EQ(chown(fallback.c_str(), kUser, kUser), 0);
+      fs::permissions(fallback, fs::perms(0755));
+    }
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(out[0]);
+      if (setgroups(0, nullptr) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0) _exit(77);
+      std::string why;
+      const std::string xdg = c.xdg ? (b / c.xdg).string() : "";
+      const fs::path got = kel::platform::SafeRuntimeFolder(c.xdg ? xdg.c_str() : nullptr, b / "tmp", why);
+      const std::string said = got.string() + "|" + why;
+      if (write(out[1], said.data(), said.size()) < 0) _exit(2);
+      _exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give up root for uid 65534";
+    const std::string got = said.substr(0, said.find('|')), why = said.substr(said.find('|') + 1);
+    EXPECT_EQ(got, *c.want ? (b / c.want).string() : "");
+    // Unguarded only with a reason to print.
+    EXPECT_EQ(why.empty(), *c.want != 0) << why;
+    if (std::string(c.want) == "tmp/kel-65534") {
+      struct stat st {};
+      ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, kUser);
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
   }
 }
 
