@@ -130,7 +130,11 @@ bool SingleInstance::Acquire() {
     return false;
   }
   int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return true;  // nowhere to keep the lock: run unguarded
+  if (fd < 0) {
+    std::fprintf(stderr, "kel: cannot keep the one-copy lock %s: %s; running unguarded\n", lock.c_str(),
+                 std::strerror(errno));
+    return true;
+  }
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
