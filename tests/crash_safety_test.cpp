@@ -415,6 +415,17 @@ TEST(RecordFaults, NoRecordIsLostAndEveryFailureIsTold) {
        [&](const fs::path& root) { return Unchanged(root / "game" / "score.dat", score, 0600); }},
       {"score.dat is a folder", true, true, true, false, folderNamed("score.dat"), nullptr,
        [](const fs::path& root) { return Unchanged(root / "game" / "score.dat" / "keep", {1}); }},
+      {"score.dat is a named pipe", true, true, true, false,
+       [&](const fs::path& root) {
+         records(root);
+         fs::remove(root / "game" / "score.dat");
+         ASSERT_EQ(::mkfifo((root / "game" / "score.dat").c_str(), 0644), 0);
+         Own(root / "game" / "score.dat", player);
+       },
+       nullptr,
+       [](const fs::path& root) {
+         return fs::is_fifo(root / "game" / "score.dat") ? "" : "the pipe was replaced; ";
+       }},
       {"score.dat is a link to nothing", true, true, true, false, dangling("score.dat"), nullptr,
        danglingKept("score.dat")},
       {"score.dat is a link to a file", true, true, false, false, linkToFile("score.dat"), nullptr,
