@@ -82,7 +82,10 @@ std::filesystem::path SafeRuntimeFolder(const char* xdgRuntimeDir, const std::fi
     if (xdgWhy.empty()) return xdgRuntimeDir;
   }
   const std::filesystem::path dir = tmp / ("kel-" + std::to_string(geteuid()));
-  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+  if (mkdir(dir.c_str(), 0700) == 0) {
+    chmod(dir.c_str(), 0700);  // just made, ours: whatever the umask took away
+    why = NotPrivate(dir);
+  } else if (errno != EEXIST) {
     why = dir.string() + ": " + std::strerror(errno);
   } else {
     why = NotPrivate(dir);
