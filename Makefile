@@ -84,7 +84,7 @@ screenshots: test-deps $(BUILD)/Makefile
 	bash tools/make-screenshots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DEB_OUT)
 
 # A system-wide install, as a package would make it: `make install
 # DESTDIR=/tmp/stage PREFIX=/usr` stages it; `make uninstall` with the same

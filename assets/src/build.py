@@ -211,7 +211,7 @@ def main():
     R.write_bmp8(os.path.join(root, "assets", "cursor.bmp"), 32, 32, idx, cpal)
 
     for size in I.SIZES:
-        svg = I.small(size) if size < 48 else I.scalable()
+        svg = I.small(size) if size < 48 else I.scalable(size)
         w, h, rows = render(work, "icon-%d" % size, svg, size, size)
         R.write_png(os.path.join(icon_dir, "%s-%d.png" % (I.APP_ID, size)), w, h, rows, alpha=True)
         if size == 32:

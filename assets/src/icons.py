@@ -38,7 +38,7 @@ def star(x, y, s, colour):
 
 # --- the vector drawing, 48 pixels and up -----------------------------------
 
-def reindeer(x, y, stretch):
+def reindeer(x, y, stretch, weight):
     """One galloping reindeer facing left, body centre (x, y), all one fill."""
     legs = (((x - 9, y + 3), (x - 19, y + 8), (x - 25, y + 6)),
             ((x - 7, y + 4), (x - 15, y + 11), (x - 21, y + 12)),
@@ -51,8 +51,8 @@ def reindeer(x, y, stretch):
                 ((x + 11, y + 2), (x + 17, y + 10), (x + 13, y + 15)))
     d = " ".join("M%s %sL%s %sL%s %s" % (n(a[0]), n(a[1]), n(b[0]), n(b[1]), n(c[0]), n(c[1]))
                  for a, b, c in legs)
-    out = ['<path d="%s" fill="none" stroke="%s" stroke-width="3.6" stroke-linecap="round" '
-           'stroke-linejoin="round"/>' % (d, SHADOW)]
+    out = ['<path d="%s" fill="none" stroke="%s" stroke-width="%s" stroke-linecap="round" '
+           'stroke-linejoin="round"/>' % (d, SHADOW, n(3.6 * weight))]
     out.append('<ellipse cx="%s" cy="%s" rx="15" ry="7" transform="rotate(-8 %s %s)"/>' % (n(x), n(y), n(x), n(y)))
     # neck, head and muzzle
     out.append('<path d="M%s %sL%s %sL%s %sL%s %sZ"/>' % (n(x - 13), n(y - 5), n(x - 19), n(y - 16),
@@ -63,17 +63,20 @@ def reindeer(x, y, stretch):
                % (n(x + 13), n(y - 3), SHADOW))
     ant = ("M%s %sq-2 -8 3 -13 M%s %sq-4 -2 -5 -6 M%s %sq3 -7 10 -8 M%s %sq1 -4 -1 -7"
            % (n(x - 17), n(y - 20), n(x - 16), n(y - 27), n(x - 15), n(y - 20), n(x - 10), n(y - 25)))
-    out.append('<path d="%s" fill="none" stroke="%s" stroke-width="2.6" stroke-linecap="round"/>' % (ant, SHADOW))
+    out.append('<path d="%s" fill="none" stroke="%s" stroke-width="%s" stroke-linecap="round"/>'
+               % (ant, SHADOW, n(2.6 * weight)))
     return "".join(out)
 
 
-def sleigh_silhouette():
-    """The sleigh, Santa and two reindeer as one dark shape, drawn around (128, 128)."""
+def sleigh_silhouette(weight):
+    """The sleigh, Santa and two reindeer as one dark shape, drawn around (128, 128);
+    weight thickens the legs, antlers, traces and runner for the smaller renders."""
     out = ['<g fill="%s">' % SHADOW]
     # traces from the sleigh to both reindeer
-    out.append('<path d="M150 124 L116 122 M96 121 L70 118" stroke="%s" stroke-width="2.4" fill="none"/>' % SHADOW)
-    out.append(reindeer(84, 122, True))
-    out.append(reindeer(124, 126, False))
+    out.append('<path d="M150 124 L116 122 M96 121 L70 118" stroke="%s" stroke-width="%s" fill="none"/>'
+               % (SHADOW, n(2.4 * weight)))
+    out.append(reindeer(84, 122, True, weight))
+    out.append(reindeer(124, 126, False, weight))
     # Santa reaching for the reins, his hat's tip streaming back, the sack behind
     out.append('<circle cx="167" cy="101" r="7"/>'
                '<path d="M160 99 Q163 88 174 90 Q182 92 188 99 L176 100 Z"/><circle cx="189" cy="100" r="3.2"/>'
@@ -83,15 +86,18 @@ def sleigh_silhouette():
     # the body with its curl at the front, and the runner under it
     out.append('<path d="M150 126 Q147 113 156 112 Q164 112 162 120 L166 124 L200 120 Q205 106 213 110 '
                'L210 136 Q206 144 196 144 L168 144 Q152 142 150 126 Z"/>')
-    out.append('<path d="M164 144 L164 152 M200 144 L200 152" stroke="%s" stroke-width="3.5"/>' % SHADOW)
+    out.append('<path d="M164 144 L164 152 M200 144 L200 152" stroke="%s" stroke-width="%s"/>'
+               % (SHADOW, n(3.5 * weight)))
     out.append('<path d="M148 146 Q145 154 153 154 L210 154 Q217 154 219 148" fill="none" stroke="%s" '
-               'stroke-width="4" stroke-linecap="round"/>' % SHADOW)
+               'stroke-width="%s" stroke-linecap="round"/>' % (SHADOW, n(4 * weight)))
     out.append('</g>')
     return "".join(out)
 
 
-def scalable():
-    """The full drawing on a 256 square: sky, stars, moon, silhouette, trail and snow."""
+def scalable(size=256):
+    """The full drawing on a 256 square: sky, stars, moon, silhouette, trail and snow.
+    Rendered small (48, 64) its thin strokes are drawn heavier, so they stay dark."""
+    weight = {48: 1.7, 64: 1.4}.get(size, 1.0)
     defs = ('<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
             '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>'
             '<radialGradient id="moon" cx="0.42" cy="0.38" r="0.64">'
@@ -110,7 +116,7 @@ def scalable():
     body.append('<circle cx="132" cy="118" r="86" fill="url(#moon)"/>')
     for cx, cy, rx, ry in ((96, 76, 17, 13), (164, 70, 10, 8), (176, 168, 16, 12), (104, 176, 12, 9)):
         body.append('<ellipse cx="%d" cy="%d" rx="%d" ry="%d" fill="%s"/>' % (cx, cy, rx, ry, CRATER))
-    body.append('<g transform="rotate(-10 140 128) translate(140 128) scale(1.1) translate(-144 -128)">%s</g>' % sleigh_silhouette())
+    body.append('<g transform="rotate(-10 140 128) translate(140 128) scale(1.1) translate(-144 -128)">%s</g>' % sleigh_silhouette(weight))
     # the sparkle trail streaming behind, out over the sky
     for i, (x, y, s) in enumerate(((214, 134, 7), (226, 146, 5.5), (236, 160, 6.5), (230, 176, 4.5),
                                    (242, 186, 5))):
