@@ -216,7 +216,7 @@ def main():
         R.write_png(os.path.join(icon_dir, "%s-%d.png" % (I.APP_ID, size)), w, h, rows, alpha=True)
         if size == 32:
             # the window's icon has no transparency: the corners take the sky's colour
-            flat = over(rows, [[I.rgb(I.SKY_TOP)] * w for _ in range(h)])
+            flat = over(rows, [[I.rgb(I.SKY_SMALL)] * w for _ in range(h)])
             ipal = R.make_palette(R.histogram(flat), 16)
             R.write_bmp8(os.path.join(root, "assets", "icon32.bmp"), w, h, R.remap(flat, ipal), ipal)
     for name, svg in ((I.APP_ID, I.scalable()), (I.APP_ID + "-symbolic", I.symbolic())):

@@ -13,6 +13,7 @@ from pictures import n
 APP_ID = "io.kel.Kel"
 SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 SKY_TOP, SKY_LOW = "#0A1030", "#1E2C66"
+SKY_SMALL = "#111B48"
 SHADOW = "#0A1030"
 MOON_IN, MOON, MOON_RIM = "#FFF4B4", "#FFE680", "#F0C040"
 CRATER = "#EFCB62"
@@ -163,15 +164,16 @@ SILHOUETTE = {
 .....#...#..#..#....#...
 ...........##########...
 """),
-    16: (4, """
+    16: (3, """
 ................
 ...#.#..........
-...###.....##...
-.....##...####..
-.....####.####..
-....#.#..#####..
-...#...#.#..#...
-........#####...
+...##.......#...
+..###......###..
+....##...#.####.
+....####.#####..
+....#..#..###...
+...#....#.......
+.........####...
 """),
 }
 
@@ -197,14 +199,13 @@ def small(size):
            if c == "#" and (x + 0.5 - cx) ** 2 + (top + j + 0.5 - cy) ** 2 >= (r - 0.3) ** 2]
     assert not off, (size, off)
     rx = {32: 5, 24: 4, 16: 3}[size]
-    defs = ('<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
-            '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>'
-            '<radialGradient id="moon" cx="0.42" cy="0.38" r="0.64">'
+    defs = ('<radialGradient id="moon" cx="0.42" cy="0.38" r="0.64">'
             '<stop offset="0" stop-color="%s"/><stop offset="0.6" stop-color="%s"/>'
             '<stop offset="1" stop-color="%s"/></radialGradient>'
             '<clipPath id="tile"><rect x="%d" y="%d" width="%d" height="%d" rx="%d"/></clipPath>'
-            % (SKY_TOP, SKY_LOW, MOON_IN, MOON, MOON_RIM, crop, crop, size - 2 * crop, size - 2 * crop, rx))
-    body = ['<g clip-path="url(#tile)"><rect width="%d" height="%d" fill="url(#sky)"/>' % (size, size)]
+            % (MOON_IN, MOON, MOON_RIM, crop, crop, size - 2 * crop, size - 2 * crop, rx))
+    # one flat sky: a gradient over so few rows only bands, worst in the 16-colour window icon
+    body = ['<g clip-path="url(#tile)"><rect width="%d" height="%d" fill="%s"/>' % (size, size, SKY_SMALL)]
     body.append('<circle cx="%s" cy="%s" r="%s" fill="url(#moon)"/>' % (n(cx), n(cy), n(r)))
     body.append('<g shape-rendering="crispEdges">')
     for x, y in spec["stars"]:
