@@ -7,9 +7,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
   libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 nlohmann-json3-dev \
   libgtest-dev libbenchmark-dev
-TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db
+TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db librsvg2-bin reuse \
+  $(DEB_PKGS)
 
-.PHONY: all play test build deps test-deps assets clean bench fuzz
+.PHONY: all play test build deps test-deps assets clean bench fuzz deb screenshots
 
 # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run. Leaks that fontconfig and D-Bus keep for the
@@ -28,7 +29,7 @@ test-deps:
 	@bash tools/ensure-packages.sh $(BUILD_PKGS) $(TEST_PKGS)
 
 $(BUILD)/Makefile: CMakeLists.txt
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 
 build: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
@@ -43,7 +44,7 @@ test: test-deps $(BUILD)/Makefile $(ASAN_BUILD)/Makefile
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/Makefile: CMakeLists.txt
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_SANITIZE=ON -DBUILD_TESTING=ON
 
 # Benchmarks and the real-window figures (docs/performance.md); timings
 # live here, never in `make test`.
@@ -68,8 +69,22 @@ fuzz: deps
 assets:
 	bash tools/make-assets.sh
 
+# The Debian package, built from a scratch copy of the tree so the tree
+# stays clean: $(DEB_OUT)/kel_0.91-1_amd64.deb, then lintian's verdict.
+DEB_OUT ?= build-deb
+DEB_PKGS = debhelper dpkg-dev lintian
+deb: deps
+	@bash tools/ensure-packages.sh $(DEB_PKGS)
+	bash tools/make-deb.sh "$(CURDIR)" "$(DEB_OUT)" $(JOBS)
+	lintian --fail-on error,warning "$(DEB_OUT)"/kel_*.deb
+
+# The two 760 x 780 screenshots in docs/, from the doubled window.
+screenshots: test-deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target kel kel-script
+	bash tools/make-screenshots.sh $(BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DEB_OUT)
 
 # A system-wide install, as a package would make it: `make install
 # DESTDIR=/tmp/stage PREFIX=/usr` stages it; `make uninstall` with the same

@@ -181,8 +181,8 @@ TEST(Assets, CursorAndIcon) {
   EXPECT_LE(std::set<uint8_t>(icon.index.begin(), icon.index.end()).size(), 16u);
   EXPECT_LE(icon.palette.size(), 16u);
 
-  for (int size : {32, 64, 128, 256}) {
-    const auto png = readFile("assets/icons/kel-" + std::to_string(size) + ".png");
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const auto png = readFile("assets/icons/io.kel.Kel-" + std::to_string(size) + ".png");
     ASSERT_GE(png.size(), 24u) << size;
     EXPECT_EQ(png[1], 'P');
     const auto be32 = [&](size_t at) { return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Regenerates the game's art and sounds from assets/src and the two sheets in docs/:
 #   assets/bitmaps/{02..23,32..53}.bmp  assets/sounds/{54..57}.wav
-#   assets/cursor.bmp  assets/icon32.bmp  assets/icons/kel-{32,64,128,256}.png
-#   docs/contact-sheet.png  docs/thumbnails.png
+#   assets/cursor.bmp  assets/icon32.bmp
+#   assets/icons/io.kel.Kel-{16,22,24,32,48,64,128,256,512}.png, io.kel.Kel.svg, io.kel.Kel-symbolic.svg
+#   docs/contact-sheet.png  docs/thumbnails.png  docs/icons.png
 # The outputs are committed, so a normal build never runs this. Running it twice
 # writes the same bytes.
 set -euo pipefail
@@ -22,6 +23,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SOURCE_DATE_EPOCH=0
 
+rm -f assets/icons/*
 "$py" assets/src/build.py "$root" "$work/art"
 "$py" assets/src/sounds.py "$root/assets/sounds"
 "$py" assets/src/sheets.py "$root" "$work/art"
@@ -76,4 +78,30 @@ for k in 1 2; do
 done
 im -background "$grey" \( "$d/t1.png" "$d/f1.png" +append \) \( "$d/t2.png" "$d/f2.png" +append \) "$d/t3.png" \
    -gravity west -append -bordercolor "$grey" -border 8 $(png_out docs/thumbnails.png)
+# The icon set: every size as a desktop shows it, on a light and a dark
+# ground, the small ones again at 4x, and the symbolic one.
+ic=assets/icons/io.kel.Kel
+for ground in '#E8E8E8' '#303030'; do
+  cells=()
+  for s in 16 22 24 32 48 64 128 256; do
+    im -background "$ground" "$ic-$s.png" -gravity center -extent "$((s < 32 ? 32 : s))x$((s < 32 ? 32 : s))" \
+       -fill "$([[ $ground == '#303030' ]] && echo white || echo black)" -font "$font" -pointsize 12 label:"$s" \
+       -gravity center -append -bordercolor "$ground" -border 6 $(png_out "$d/i$s.png")
+    cells+=("$d/i$s.png")
+  done
+  im -background "$ground" "${cells[@]}" -gravity south +append $(png_out "$d/row-${ground#\#}.png")
+done
+for s in 16 22 24 32; do
+  im "$ic-$s.png" -background '#E8E8E8' -alpha remove -sample 400% -fill black -font "$font" -pointsize 12 \
+     label:"$s at 4x" -gravity center -append -bordercolor '#E8E8E8' -border 6 $(png_out "$d/z$s.png")
+done
+rsvg-convert -w 16 -h 16 "$ic-symbolic.svg" -o "$d/sym16.png"
+rsvg-convert -w 64 -h 64 "$ic-symbolic.svg" -o "$d/sym64.png"
+im -background '#E8E8E8' "$d/sym16.png" "$d/sym64.png" -gravity south +append -fill black -font "$font" -pointsize 12 \
+   label:"symbolic, 16 and 64" -gravity center -append -bordercolor '#E8E8E8' -border 6 $(png_out "$d/sym.png")
+im "$ic-512.png" -background '#E8E8E8' -alpha remove -fill black -font "$font" -pointsize 12 label:"512" \
+   -gravity center -append -bordercolor '#E8E8E8' -border 6 $(png_out "$d/i512.png")
+im -background '#E8E8E8' "$d"/z{16,22,24,32}.png "$d/sym.png" -gravity south +append $(png_out "$d/zoom.png")
+im -background '#E8E8E8' "$d/row-E8E8E8.png" "$d/row-303030.png" "$d/zoom.png" -gravity west -append \
+   "$d/i512.png" -gravity north +append $(png_out docs/icons.png)
 echo "make-assets: done"

@@ -3,8 +3,8 @@
     python3 assets/src/build.py REPO_ROOT WORK_DIR
 
 Needs rsvg-convert. Writes assets/bitmaps/NN.bmp (both sets), assets/cursor.bmp,
-assets/icon32.bmp and assets/icons/kel-*.png under REPO_ROOT; WORK_DIR keeps the
-SVG and PNG renders for looking at.
+assets/icon32.bmp and the icon set assets/icons/io.kel.Kel* (icons.py) under
+REPO_ROOT; WORK_DIR keeps the SVG and PNG renders for looking at.
 """
 
 import os
@@ -12,6 +12,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import icons as I  # noqa: E402
 import pictures as P  # noqa: E402
 import raster as R  # noqa: E402
 
@@ -209,15 +210,18 @@ def main():
     idx, cpal = cursor(os.path.join(os.path.dirname(os.path.abspath(__file__)), "cursor.txt"))
     R.write_bmp8(os.path.join(root, "assets", "cursor.bmp"), 32, 32, idx, cpal)
 
-    icon_svg = P.icon()
-    for size in (32, 64, 128, 256):
-        w, h, rows = render(work, "icon-%d" % size, icon_svg, size, size)
-        R.write_png(os.path.join(icon_dir, "kel-%d.png" % size), w, h, rows, alpha=True)
+    for size in I.SIZES:
+        svg = I.small(size) if size < 48 else I.scalable(size)
+        w, h, rows = render(work, "icon-%d" % size, svg, size, size)
+        R.write_png(os.path.join(icon_dir, "%s-%d.png" % (I.APP_ID, size)), w, h, rows, alpha=True)
         if size == 32:
-            flat = over(rows, [[(0x6A, 0x44, 0x26)] * w for _ in range(h)])
+            # the window's icon has no transparency: the corners take the sky's colour
+            flat = over(rows, [[I.rgb(I.SKY_SMALL)] * w for _ in range(h)])
             ipal = R.make_palette(R.histogram(flat), 16)
             R.write_bmp8(os.path.join(root, "assets", "icon32.bmp"), w, h, R.remap(flat, ipal), ipal)
-
+    for name, svg in ((I.APP_ID, I.scalable()), (I.APP_ID + "-symbolic", I.symbolic())):
+        with open(os.path.join(icon_dir, name + ".svg"), "w") as f:
+            f.write(svg)
 
 if __name__ == "__main__":
     main()
