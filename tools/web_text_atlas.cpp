@@ -1,0 +1,414 @@
+// Renders, with the desktop's own text layer, every glyph the game can print
+// in every font it prints with, for the browser build (which has neither
+// fontconfig nor FreeType). Texts whose glyphs, set side by side, do not give
+// exactly the desktop's picture are kept whole as well.
+//
+// Usage: kel-web-text-atlas OUT.cpp SOURCE...
+// The characters are those of the string literals in the sources (the
+// game's texts and catalogues), printable ASCII and the clock's digits.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "core/rules.h"
+#include "core/state.h"
+#include "platform/text.h"
+
+namespace {
+
+using kel::platform::Font;
+using kel::platform::RenderText;
+using kel::platform::TextImage;
+
+// Every font the window's routines print or label with at 15 twips per
+// pixel (the browser's), and the Japanese face at each size, which takes
+// over a text the default face cannot show whole.
+std::vector<Font> GameFonts() {
+  const std::string jp = kel::app::kJapaneseFace, def = kel::app::kDefaultFace;
+  return {
+      {jp, 9, false},   {jp, 12, false},  {jp, 14, true},   {jp, 22, false}, {jp, 8.25, false},
+      {jp, 48, false},  {def, 8.25, false}, {def, 12, false}, {def, 22, false}, {def, 48, false},
+  };
+}
+
+int PixelSize(double points) { return std::max(1, static_cast<int>(std::lround(points * 20.0 / 15))); }
+
+// The C string literals of a source file, adjacent ones joined.
+std::vector<std::string> Literals(const std::string& src) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  auto skipSpace = [&](size_t& k) {
+    for (;;) {
+      while (k < src.size() && std::isspace(static_cast<unsigned char>(src[k]))) ++k;
+      if (src.compare(k, 2, "//") == 0) {
+        while (k < src.size() && src[k] != '\n') ++k;
+      } else {
+        return;
+      }
+    }
+  };
+  while (i < src.size()) {
+    char c = src[i];
+    if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
+      while (i < src.size() && src[i] != '\n') ++i;
+      continue;
+    }
+    if (c == '\'') {  // a character literal
+      i += (i + 1 < src.size() && src[i + 1] == '\\') ? 4 : 3;
+      continue;
+    }
+    if (c != '"') {
+      ++i;
+      continue;
+    }
+    std::string lit;
+    for (;;) {
+      ++i;  // past the opening quote
+      while (i < src.size() && src[i] != '"') {
+        if (src[i] == '\\' && i + 1 < src.size()) {
+          char e = src[i + 1];
+          if (e == 'x') {
+            size_t k = i + 2;
+            int v = 0;
+            while (k < src.size() && std::isxdigit(static_cast<unsigned char>(src[k])))
+              v = v * 16 + std::stoi(std::string(1, src[k++]), nullptr, 16);
+            lit += static_cast<char>(v);
+            i = k;
+            continue;
+          }
+          lit += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+          i += 2;
+          continue;
+        }
+        lit += src[i++];
+      }
+      ++i;  // past the closing quote
+      size_t k = i;
+      skipSpace(k);
+      if (k < src.size() && src[k] == '"') {
+        i = k;
+        continue;
+      }
+      break;
+    }
+    out.push_back(lit);
+  }
+  return out;
+}
+
+// Splits UTF-8 into its characters (invalid bytes come out one by one).
+std::vector<std::string> Chars(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + len > s.size()) len = 1;
+    out.push_back(s.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+uint32_t CodePoint(const std::string& ch) {
+  unsigned char c = static_cast<unsigned char>(ch[0]);
+  if (ch.size() == 1) return c;
+  uint32_t cp = ch.size() == 2 ? c & 0x1F : ch.size() == 3 ? c & 0x0F : c & 0x07;
+  for (size_t k = 1; k < ch.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+  return cp;
+}
+
+bool Printable(const std::string& ch) {
+  uint32_t cp = CodePoint(ch);
+  return cp >= 0x20 && cp != 0x7F;
+}
+
+// One character as the browser sets it: its picture with the pen's place
+// in it, and how far the pen moves on.
+struct Glyph {
+  const TextImage* img = nullptr;
+  int ox = 0, oy = 0;
+  int advance = 0;  // 1/64 pixel
+};
+
+// The shaper the text layer lays text out with, opened the same way: its
+// advances and pair adjustments are in 1/64 pixel, and each glyph stands
+// at the pixel its pen position falls in.
+struct Shaper {
+  FT_Face face = nullptr;
+  hb_font_t* font = nullptr;
+  bool Open(FT_Library lib, const std::string& file, int px) {
+    if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) return false;
+    if (FT_Set_Char_Size(face, 0, px * 64, 0, 0) != 0) return false;
+    font = hb_ft_font_create_referenced(face);
+    hb_ft_font_set_load_flags(font, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO);
+    return true;
+  }
+  ~Shaper() {
+    if (font) hb_font_destroy(font);
+    if (face) FT_Done_Face(face);
+  }
+  // The x advances of the text's glyphs; empty when it does not come out
+  // one glyph per character.
+  std::vector<int> Advances(const std::string& utf8, size_t chars) {
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf8(buf, utf8.c_str(), -1, 0, -1);
+    hb_buffer_guess_segment_properties(buf);
+    hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+    hb_shape(font, buf, nullptr, 0);
+    unsigned n = 0;
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    std::vector<int> out;
+    bool plain = n == chars;
+    for (unsigned i = 0; plain && i < n; ++i) {
+      plain = pos[i].x_offset == 0 && pos[i].y_offset == 0;
+      out.push_back(pos[i].x_advance);
+    }
+    hb_buffer_destroy(buf);
+    if (!plain) out.clear();
+    return out;
+  }
+};
+
+struct Face {
+  TTF_Font* ttf = nullptr;
+  std::map<std::string, Glyph> glyphs;
+  // What the shaper adds to the first glyph's advance before the second.
+  std::map<std::pair<std::string, std::string>, int> kerns;
+};
+
+Glyph Measure(const Font& f, TTF_Font* ttf, Shaper& shaper, const std::string& ch) {
+  Glyph g;
+  g.img = &RenderText(f, ch);
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+  auto a = shaper.Advances(ch, 1);
+  if (!a.empty()) g.advance = a[0];
+  if (TTF_GlyphMetrics32(ttf, CodePoint(ch), &minx, &maxx, &miny, &maxy, &adv) == 0) {
+    g.ox = -std::min(0, minx);
+    g.oy = -std::min(0, TTF_FontAscent(ttf) - maxy);
+  }
+  return g;
+}
+
+int Kern(const Face& face, const std::string& a, const std::string& b) {
+  auto it = face.kerns.find({a, b});
+  return it == face.kerns.end() ? 0 : it->second;
+}
+
+// The picture of a text made by setting its glyphs one after another, as
+// the browser does: each at the pen, the pen moved by the advance and the
+// pair's kerning; the picture holds every glyph's own.
+TextImage Compose(Face& face, const std::vector<std::string>& chars) {
+  struct Placed {
+    const Glyph* g;
+    int x;
+  };
+  std::vector<Placed> placed;
+  int pen = 0, minx = 0, maxx = 0, miny = 0, maxy = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const Glyph& g = face.glyphs.at(chars[i]);
+    if (i > 0) pen += Kern(face, chars[i - 1], chars[i]);
+    const int at = pen >> 6;  // floor
+    placed.push_back({&g, at});
+    const int l = at - g.ox, t = -g.oy;
+    if (i == 0 || l < minx) minx = l;
+    if (i == 0 || l + g.img->Width > maxx) maxx = l + g.img->Width;
+    if (i == 0 || t < miny) miny = t;
+    if (i == 0 || t + g.img->Height > maxy) maxy = t + g.img->Height;
+    pen += g.advance;
+  }
+  TextImage out;
+  out.Width = maxx - minx;
+  out.Height = maxy - miny;
+  out.Mask.assign(static_cast<size_t>(out.Width) * out.Height, 0);
+  for (const Placed& p : placed) {
+    const TextImage& im = *p.g->img;
+    const int x0 = p.x - p.g->ox - minx, y0 = -p.g->oy - miny;
+    for (int y = 0; y < im.Height; ++y)
+      for (int x = 0; x < im.Width; ++x)
+        if (im.Mask[static_cast<size_t>(y) * im.Width + x])
+          out.Mask[static_cast<size_t>(y0 + y) * out.Width + x0 + x] = 1;
+  }
+  return out;
+}
+
+bool Same(const TextImage& a, const TextImage& b) {
+  if (a.Width != b.Width || a.Height != b.Height) return false;
+  for (size_t i = 0; i < a.Mask.size(); ++i)
+    if ((a.Mask[i] != 0) != (b.Mask[i] != 0)) return false;
+  return true;
+}
+
+std::string CString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\%03o", c);
+    out += buf;
+  }
+  return out + "\"";
+}
+
+struct Bits {
+  std::vector<uint8_t> bytes;
+  size_t Add(const TextImage& img) {
+    size_t at = bytes.size();
+    size_t n = img.Mask.size();
+    bytes.resize(at + (n + 7) / 8, 0);
+    for (size_t i = 0; i < n; ++i)
+      if (img.Mask[i]) bytes[at + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+    return at;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: kel-web-text-atlas OUT.cpp SOURCE...\n");
+    return 2;
+  }
+  kel::platform::SetTextTwipsPerPixel(15);
+
+  std::vector<std::string> texts;
+  for (int i = 2; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "kel-web-text-atlas: cannot read %s\n", argv[i]);
+      return 1;
+    }
+    std::string src((std::istreambuf_iterator<char>(in)), {});
+    for (auto& l : Literals(src)) texts.push_back(l);
+  }
+  std::set<std::string> chars;
+  for (int c = 0x20; c < 0x7F; ++c) chars.insert(std::string(1, static_cast<char>(c)));
+  for (const auto& t : texts)
+    for (const auto& ch : Chars(t))
+      if (Printable(ch)) chars.insert(ch);
+
+  // Texts to check the side-by-side pictures with: every literal, the clock
+  // at every minute and second of two hours, and the clear screen's lines.
+  std::vector<std::string> samples = texts;
+  for (int h : {0, 9})
+    for (int m = 0; m < 60; ++m)
+      for (int s = 0; s < 60; s += (h == 0 ? 1 : 7)) {
+        std::string t = kel::ClockText(static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s));
+        samples.push_back(t);
+        if (s % 7 == 0) {
+          samples.push_back("Clear Time : " + t);
+          for (int j = 1; j <= 5; ++j) samples.push_back(std::to_string(j) + "  " + t);
+        }
+      }
+  samples.push_back("' System Ver" + std::to_string(kel::kVersionMajor) + "." + std::to_string(kel::kVersionMinor));
+
+  if (TTF_Init() != 0) {
+    std::fprintf(stderr, "kel-web-text-atlas: %s\n", TTF_GetError());
+    return 1;
+  }
+  FT_Library ftlib;
+  if (FT_Init_FreeType(&ftlib) != 0) return 1;
+  Bits bits;
+  std::ostringstream fonts, glyphs, wholes, kerns;
+  int glyphCount = 0, wholeCount = 0, kernCount = 0, checked = 0;
+  const auto list = GameFonts();
+  for (size_t fi = 0; fi < list.size(); ++fi) {
+    const Font& f = list[fi];
+    const int px = PixelSize(f.Size);
+    std::string file = kel::platform::ResolveFontFile(f.Face, f.Bold);
+    Face face;
+    face.ttf = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
+    if (!face.ttf) {
+      std::fprintf(stderr, "kel-web-text-atlas: no font for %s\n", f.Face.c_str());
+      return 1;
+    }
+    // As the text layer opens it.
+    TTF_SetFontHinting(face.ttf, TTF_HINTING_MONO);
+    if (f.Bold) TTF_SetFontStyle(face.ttf, TTF_STYLE_BOLD);
+    Shaper shaper;
+    if (!shaper.Open(ftlib, file, px)) {
+      std::fprintf(stderr, "kel-web-text-atlas: cannot shape with %s\n", file.c_str());
+      return 1;
+    }
+    const int first = glyphCount, firstKern = kernCount;
+    std::set<std::string> covered;
+    for (const auto& ch : chars) {
+      const bool has = TTF_GlyphIsProvided32(face.ttf, CodePoint(ch)) != 0;
+      Glyph g = Measure(f, face.ttf, shaper, ch);
+      face.glyphs[ch] = g;
+      if (has) covered.insert(ch);
+      size_t at = has ? bits.Add(*g.img) : 0;
+      glyphs << "  {" << CodePoint(ch) << "u, " << (has ? 1 : 0) << ", " << g.img->Width << ", " << g.img->Height
+             << ", " << g.ox << ", " << g.oy << ", " << g.advance << ", " << at << "u},\n";
+      ++glyphCount;
+    }
+    for (const auto& a : covered)
+      for (const auto& b : covered) {
+        auto adv = shaper.Advances(a + b, 2);
+        if (adv.empty()) continue;
+        if (int k = adv[0] - face.glyphs[a].advance) {
+          face.kerns[{a, b}] = k;
+          kerns << "  {" << CodePoint(a) << "u, " << CodePoint(b) << "u, " << k << "},\n";
+          ++kernCount;
+        }
+      }
+    fonts << "  {" << CString(f.Face) << ", " << px << ", " << (f.Bold ? "true" : "false") << ", " << first << ", "
+          << glyphCount - first << ", " << firstKern << ", " << kernCount - firstKern << "},\n";
+    // A text the face cannot show whole is drawn in the Japanese face, so
+    // only texts this font draws itself are checked here.
+    std::set<std::string> seen;
+    for (const auto& t : samples) {
+      if (t.empty() || !seen.insert(t).second) continue;
+      auto cs = Chars(t);
+      bool mine = true;
+      for (const auto& ch : cs) mine = mine && Printable(ch) && covered.count(ch);
+      if (!mine) continue;
+      ++checked;
+      const TextImage& real = RenderText(f, t);
+      const TextImage set = Compose(face, cs);
+      if (Same(real, set)) continue;
+      if (std::getenv("KEL_ATLAS_DEBUG") && wholeCount < 100000)
+        std::fprintf(stderr, "font %zu '%s': real %dx%d, set %dx%d\n", fi, t.c_str(), real.Width, real.Height,
+                     set.Width, set.Height);
+      size_t at = bits.Add(real);
+      wholes << "  {" << fi << ", " << CString(t) << ", " << real.Width << ", " << real.Height << ", " << at << "u},\n";
+      ++wholeCount;
+    }
+    TTF_CloseFont(face.ttf);
+  }
+  std::fprintf(stderr, "kel-web-text-atlas: %zu fonts, %d glyphs, %d kerning pairs, %d of %d texts kept whole, %zu bytes\n",
+               list.size(), glyphCount, kernCount, wholeCount, checked, bits.bytes.size());
+
+  std::ostringstream out;
+  out << "// Generated by kel-web-text-atlas. Do not edit.\n#include \"platform/web/text_atlas.h\"\n"
+      << "namespace kel::platform::atlas {\n";
+  out << "const AtlasFont kFonts[] = {\n" << fonts.str() << "};\n";
+  out << "const int kFontCount = " << list.size() << ";\n";
+  out << "const AtlasGlyph kGlyphs[] = {\n" << glyphs.str() << "};\n";
+  out << "const AtlasKern kKerns[] = {\n" << kerns.str() << "  {0u, 0u, 0}};\n";
+  out << "const AtlasText kTexts[] = {\n" << wholes.str() << "  {-1, nullptr, 0, 0, 0u}};\n";
+  out << "const int kTextCount = " << wholeCount << ";\n";
+  out << "const unsigned char kBits[] = {";
+  for (size_t i = 0; i < bits.bytes.size(); ++i) {
+    if (i % 32 == 0) out << "\n";
+    out << static_cast<int>(bits.bytes[i]) << ",";
+  }
+  out << "0};\n}  // namespace kel::platform::atlas\n";
+  std::ofstream o(argv[1], std::ios::binary);
+  o << out.str();
+  return o ? 0 : 1;
+}
