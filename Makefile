@@ -10,7 +10,7 @@ BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl
 TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db librsvg2-bin reuse \
   $(DEB_PKGS)
 
-.PHONY: all play test build deps test-deps assets clean bench fuzz deb screenshots
+.PHONY: all play test build deps test-deps assets clean bench fuzz deb screenshots web serve-web web-test
 
 # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run. Leaks that fontconfig and D-Bus keep for the
@@ -83,8 +83,35 @@ screenshots: test-deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target kel kel-script
 	bash tools/make-screenshots.sh $(BUILD)
 
+# Kel in the browser: $(WEB_BUILD)/kel.html, kel.js and kel.wasm, built by
+# Debian's emscripten. The glyph atlas and the embedded assets come from the
+# desktop build's host tools. Emscripten finds its JavaScript parser there
+# only through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_PKGS = emscripten node-acorn nodejs chromium libharfbuzz-dev libfreetype-dev
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web: deps $(BUILD)/Makefile
+	@bash tools/ensure-packages.sh $(WEB_PKGS)
+	cmake --build $(BUILD) -j $(JOBS) --target kel-embed kel-web-text-atlas
+	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DKEL_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the page on 127.0.0.1 only.
+WEB_PORT ?= 8019
+serve-web: web
+	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
+# The browser tests' npm packages, as the lock file pins them; npm itself
+# comes with Debian's nodejs or its npm package.
+web/node_modules/.package-lock.json: web/package.json web/package-lock.json
+	@command -v npm >/dev/null || bash tools/ensure-packages.sh npm
+	cd web && npm ci --no-audit --no-fund
+web-test: web web/node_modules/.package-lock.json $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target kel-script
+	KEL_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) KEL_SCRIPT=$(CURDIR)/$(BUILD)/kel-script node --test --test-concurrency=1 web/tests/
+
 clean:
-	rm -rf $(BUILD) $(DEB_OUT)
+	rm -rf $(BUILD) $(DEB_OUT) $(WEB_BUILD)
 
 # A system-wide install, as a package would make it: `make install
 # DESTDIR=/tmp/stage PREFIX=/usr` stages it; `make uninstall` with the same

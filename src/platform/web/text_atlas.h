@@ -13,13 +13,22 @@ struct AtlasFont {
   int px;  // the em in pixels
   bool bold;
   int first, count;  // its glyphs in kGlyphs, by code point
+  int firstKern, kernCount;  // its pairs in kKerns
 };
 
 struct AtlasGlyph {
   uint32_t cp;
   int covered;  // 0: the face has no such glyph (the text goes to the Japanese face)
-  int width, height;
+  int width, height;  // its picture as the text layer renders it alone
+  int ox, oy;         // the pen's place in that picture
+  int advance;        // 1/64 pixel
   uint32_t bits;  // offset in kBits; row-major, bit i of the picture is bit i % 8 of byte i / 8
+};
+
+// What the layout adds to a's advance when b follows (1/64 pixel).
+struct AtlasKern {
+  uint32_t a, b;
+  int k;
 };
 
 struct AtlasText {
@@ -32,6 +41,7 @@ struct AtlasText {
 extern const AtlasFont kFonts[];
 extern const int kFontCount;
 extern const AtlasGlyph kGlyphs[];
+extern const AtlasKern kKerns[];
 extern const AtlasText kTexts[];
 extern const int kTextCount;
 extern const unsigned char kBits[];

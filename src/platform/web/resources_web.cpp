@@ -1,0 +1,37 @@
+// The built-in assets in the browser build: the same embedded table as the
+// desktop's, bitmaps read by the plain BMP reader instead of SDL's.
+#include <cstdio>
+#include <map>
+
+#include "platform/asset_table.h"
+#include "platform/bmp_decoder.h"
+#include "platform/resources.h"
+
+namespace kel::platform {
+
+Bytes LoadAssetFile(const std::string& key) {
+  for (const AssetEntry* e = kAssetTable; e->key; ++e)
+    if (key == e->key) return Bytes{e->data, e->size};
+  return {};
+}
+
+bool DecodeBmp(const uint8_t* data, size_t size, Surface& out) { return DecodeBmpPlain(data, size, out); }
+
+const Surface& LoadBitmapResource(int id) {
+  static std::map<int, Surface> cache;
+  auto it = cache.find(id);
+  if (it != cache.end()) return it->second;
+  Surface s;
+  char key[32];
+  std::snprintf(key, sizeof key, "bitmaps/%02d.bmp", id);
+  Bytes b = LoadAssetFile(key);
+  DecodeBmp(b.data, b.size, s);
+  return cache.emplace(id, std::move(s)).first->second;
+}
+
+Bytes LoadCustomResource(int id, const std::string& type) {
+  if (type == "QEB_SOUND") return LoadAssetFile("sounds/" + std::to_string(id) + ".wav");
+  return {};
+}
+
+}  // namespace kel::platform

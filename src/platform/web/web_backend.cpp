@@ -1,0 +1,115 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+
+namespace kel::platform {
+
+namespace {
+
+// The page's side of each call lives in web/page.js as Module.kel.
+
+EM_JS(double, kel_now, (), { return performance.now(); });
+EM_JS(int, kel_wall_second, (), { return new Date().getSeconds(); });
+EM_JS(double, kel_clock_seed, (), { return Date.now(); });
+EM_JS(int, kel_take, (int* out), { return Module.kel.take(out); });
+EM_ASYNC_JS(void, kel_wait, (int timeoutMs), { await Module.kel.wait(timeoutMs); });
+EM_ASYNC_JS(void, kel_next_frame, (), { await Module.kel.nextFrame(); });
+EM_JS(void, kel_present, (const uint32_t* pixels, int width, int height, const int* rects, int count),
+      { Module.kel.present(pixels, width, height, rects, count); });
+EM_JS(void, kel_sound, (const uint8_t* wav, int size), { Module.kel.sound(wav, size); });
+EM_ASYNC_JS(void, kel_message, (const char* caption, const char* text),
+            { await Module.kel.message(UTF8ToString(caption), UTF8ToString(text)); });
+EM_JS(int, kel_screen_width, (), { return screen.width | 0; });
+EM_JS(int, kel_screen_height, (), { return screen.height | 0; });
+EM_JS(void, kel_show, (), { Module.kel.show(); });
+EM_JS(void, kel_closed, (), { Module.kel.closed(); });
+EM_JS(int, kel_persist, (), { return Module.kel.persist() ? 1 : 0; });
+
+}  // namespace
+
+WebBackend::WebBackend() : start_(kel_now()) {}
+
+uint64_t WebBackend::NowMs() { return static_cast<uint64_t>(kel_now() - start_); }
+int WebBackend::WallSecond() { return kel_wall_second(); }
+uint64_t WebBackend::ClockSeed() { return static_cast<uint64_t>(kel_clock_seed()); }
+
+bool WebBackend::PollEvent(InputEvent& ev) {
+  int v[6];
+  if (!kel_take(v)) return false;
+  ev = InputEvent{};
+  // The same numbers as InputEvent::Kind, in page.js.
+  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::Redraw ? static_cast<InputEvent::Kind>(v[0])
+                                                                  : InputEvent::None;
+  ev.x = v[1];
+  ev.y = v[2];
+  ev.button = v[3];
+  ev.buttons = v[4];
+  ev.clicks = v[5];
+  return true;
+}
+
+bool WebBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
+  if (PollEvent(ev)) return true;
+  // Whatever the handlers wrote reaches the browser's storage before the
+  // page may go.
+  Persist();
+  if (timeoutMs == 0) return false;
+  kel_wait(timeoutMs);
+  return PollEvent(ev);
+}
+
+void WebBackend::Present(const Surface& frame) {
+  const int whole[4] = {0, 0, frame.Width(), frame.Height()};
+  kel_present(frame.Pixels().data(), frame.Width(), frame.Height(), whole, 1);
+}
+
+void WebBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+  std::vector<int> rects;
+  for (const Rect& r : changed) {
+    const Rect c = r.Intersect(Rect{0, 0, frame.Width(), frame.Height()});
+    if (c.Empty()) continue;
+    rects.insert(rects.end(), {c.x, c.y, c.w, c.h});
+  }
+  if (rects.empty()) return;
+  kel_present(frame.Pixels().data(), frame.Width(), frame.Height(), rects.data(), static_cast<int>(rects.size() / 4));
+}
+
+void WebBackend::PresentPaced(const Surface& frame) {
+  Present(frame);
+  kel_next_frame();
+}
+
+void WebBackend::PlaySound(const uint8_t* wav, size_t size) {
+  if (wav && size > 0) kel_sound(wav, static_cast<int>(size));
+}
+
+void WebBackend::ShowMessage(const std::string& caption, const std::string& text) {
+  kel_message(caption.c_str(), text.c_str());
+}
+
+ScreenInfo WebBackend::Screen() {
+  ScreenInfo s;
+  s.width = kel_screen_width();
+  s.height = kel_screen_height();
+  return s;
+}
+
+// The page places the canvas.
+void WebBackend::PlaceWindow(int, int) {}
+
+void WebBackend::ShowWindow() { kel_show(); }
+
+void WebBackend::CloseWindow() {
+  Persist();
+  kel_closed();
+}
+
+bool WebBackend::Persist() {
+  if (kel_persist()) return true;
+  std::fprintf(stderr, "kel: the browser would not keep the records\n");
+  return false;
+}
+
+}  // namespace kel::platform

@@ -1,0 +1,47 @@
+// The browser's backend: the page's canvas, its pointer and touch input, the
+// browser's event loop for the timers, Web Audio for the sounds and the
+// page's own dialog for messages. The loop waits by handing control back to
+// the browser (the build suspends the program while it waits), so nothing
+// spins and nothing is drawn while nothing changes. The page's side is in
+// web/page.js.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace kel::platform {
+
+class WebBackend : public Backend {
+ public:
+  WebBackend();
+
+  uint64_t NowMs() override;
+  int WallSecond() override;
+  uint64_t ClockSeed() override;
+
+  bool WaitEvent(InputEvent& ev, int timeoutMs) override;
+  bool PollEvent(InputEvent& ev) override;
+
+  void Present(const Surface& frame) override;
+  void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) override;
+  void PresentPaced(const Surface& frame) override;
+
+  void PlaySound(const uint8_t* wav, size_t size) override;
+  void ShowMessage(const std::string& caption, const std::string& text) override;
+
+  ScreenInfo Screen() override;
+  void PlaceWindow(int left, int top) override;
+  void ShowWindow() override;
+  void CloseWindow() override;
+
+  // Copies the records folder into the browser's storage where it changed;
+  // false (and the page tells the player) when the storage refused.
+  bool Persist();
+
+ private:
+  double start_ = 0;
+};
+
+}  // namespace kel::platform

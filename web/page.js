@@ -1,0 +1,340 @@
+// The page's side of the browser backend (src/platform/web/web_backend.cpp):
+// input, the wait for it, presents, sounds, the message dialog, the records
+// in the browser's storage and the one-copy lock. Built into kel.js ahead
+// of the program.
+
+(function () {
+  'use strict';
+  var W = 380, H = 390;
+  // InputEvent::Kind
+  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6;
+  var LEFT = 1, RIGHT = 2, MIDDLE = 4;
+  var RECORDS = '/kel';
+  var STORE_PREFIX = 'kel.record.';
+  var LOCK_NAME = 'kel-records';
+
+  var queue = [];
+  var wake = null;
+  var canvas = null, ctx = null, image = null;
+  var audio = null, sounds = new Map(), playing = null;
+  var stored = new Map();  // name -> "mtime size" of what the storage holds
+  var storageTold = false;
+  var running = false;
+
+  function status(text) {
+    var el = document.getElementById('kel-status');
+    if (el) el.textContent = text;
+  }
+
+  function push(kind, x, y, button, buttons, clicks) {
+    queue.push([kind, x | 0, y | 0, button | 0, buttons | 0, clicks || 1]);
+    if (wake) { var w = wake; wake = null; w(); }
+  }
+
+  // The pointer in game pixels.
+  function at(clientX, clientY) {
+    var r = canvas.getBoundingClientRect();
+    return [Math.floor((clientX - r.left) * W / r.width), Math.floor((clientY - r.top) * H / r.height)];
+  }
+
+  function buttonOf(domButton) { return domButton === 0 ? LEFT : domButton === 1 ? MIDDLE : domButton === 2 ? RIGHT : 0; }
+
+  // Web Audio may start only from a gesture.
+  function startAudio() {
+    if (!audio) {
+      var AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return;
+      try { audio = new AC(); } catch (e) { return; }
+    }
+    if (audio.state === 'suspended') audio.resume();
+  }
+
+  function gesture() { startAudio(); }
+
+  function listen() {
+    var held = 0;  // buttons down on the canvas
+    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    canvas.addEventListener('mousedown', function (e) {
+      gesture();
+      e.preventDefault();
+      var b = buttonOf(e.button), p = at(e.clientX, e.clientY);
+      held |= b;
+      push(MOUSE_DOWN, p[0], p[1], b, held, e.detail >= 2 && e.detail % 2 === 0 ? 2 : 1);
+    });
+    // While a button is held the canvas keeps the pointer, as the window does.
+    window.addEventListener('mouseup', function (e) {
+      var b = buttonOf(e.button);
+      if (!(held & b)) return;
+      held &= ~b;
+      var p = at(e.clientX, e.clientY);
+      push(MOUSE_UP, p[0], p[1], b, held, 1);
+    });
+    window.addEventListener('mousemove', function (e) {
+      var p = at(e.clientX, e.clientY);
+      var inside = p[0] >= 0 && p[1] >= 0 && p[0] < W && p[1] < H;
+      if (!inside && !held) return;
+      push(MOUSE_MOVE, p[0], p[1], 0, held, 1);
+    });
+
+    // Touch: a tap is a left press and release, a long press a right one;
+    // a finger that moves first drags with the left button.
+    var LONG_MS = 500, SLOP = 8;
+    var touch = null, lastTap = null;
+    canvas.addEventListener('touchstart', function (e) {
+      gesture();
+      e.preventDefault();
+      if (touch || e.changedTouches.length === 0) return;
+      var t = e.changedTouches[0], p = at(t.clientX, t.clientY);
+      touch = { id: t.identifier, x: p[0], y: p[1], cx: t.clientX, cy: t.clientY, button: 0 };
+      var mine = touch;
+      touch.timer = setTimeout(function () {
+        if (touch !== mine || mine.button) return;
+        mine.button = RIGHT;
+        push(MOUSE_DOWN, mine.x, mine.y, RIGHT, RIGHT, 1);
+      }, LONG_MS);
+    }, { passive: false });
+    function find(list) {
+      for (var i = 0; i < list.length; ++i) if (touch && list[i].identifier === touch.id) return list[i];
+      return null;
+    }
+    canvas.addEventListener('touchmove', function (e) {
+      e.preventDefault();
+      var t = find(e.changedTouches);
+      if (!t) return;
+      var p = at(t.clientX, t.clientY);
+      if (!touch.button) {
+        if (Math.abs(t.clientX - touch.cx) < SLOP && Math.abs(t.clientY - touch.cy) < SLOP) return;
+        clearTimeout(touch.timer);
+        touch.button = LEFT;
+        push(MOUSE_DOWN, touch.x, touch.y, LEFT, LEFT, 1);
+      }
+      push(MOUSE_MOVE, p[0], p[1], 0, touch.button, 1);
+    }, { passive: false });
+    function end(e) {
+      e.preventDefault();
+      var t = find(e.changedTouches);
+      if (!t) return;
+      clearTimeout(touch.timer);
+      var p = at(t.clientX, t.clientY);
+      if (!touch.button) {
+        // Two taps close together in time and place make a double click.
+        var now = performance.now();
+        var dbl = lastTap && now - lastTap.t < 500 && Math.abs(lastTap.x - touch.x) < SLOP && Math.abs(lastTap.y - touch.y) < SLOP;
+        lastTap = dbl ? null : { t: now, x: touch.x, y: touch.y };
+        push(MOUSE_DOWN, touch.x, touch.y, LEFT, LEFT, dbl ? 2 : 1);
+        push(MOUSE_UP, touch.x, touch.y, LEFT, 0, 1);
+      } else {
+        push(MOUSE_UP, p[0], p[1], touch.button, 0, 1);
+      }
+      touch = null;
+    }
+    canvas.addEventListener('touchend', end, { passive: false });
+    canvas.addEventListener('touchcancel', end, { passive: false });
+
+    // Keys reach the game through the backend's key event once it has one;
+    // until then they only count as the gesture that lets sound start.
+    window.addEventListener('keydown', function () { gesture(); });
+
+    // The exit step, as when the window is closed.
+    window.addEventListener('pagehide', function () {
+      if (running) push(QUIT, 0, 0, 0, 0, 1);
+    });
+    window.addEventListener('pageshow', function (e) {
+      // Back from the page cache after the game ended there: start afresh.
+      if (e.persisted && !running) location.reload();
+    });
+    document.addEventListener('visibilitychange', function () {
+      if (document.visibilityState === 'visible' && running) push(REDRAW, 0, 0, 0, 0, 1);
+    });
+  }
+
+  function scaleCanvas() {
+    // Each game pixel as a whole number of screen pixels: doubled on a
+    // screen of twice the density or more, as the desktop window is.
+    var dpr = window.devicePixelRatio || 1;
+    var n = Math.max(1, Math.floor(dpr + 0.25));
+    canvas.style.width = (W * n / dpr) + 'px';
+    canvas.style.height = (H * n / dpr) + 'px';
+  }
+
+  // Records: every file of the records folder is kept in localStorage
+  // under its name, as base64 of its bytes. localStorage is written at
+  // once, so a record written by the exit step is kept even as the page goes.
+  function toBase64(bytes) {
+    var s = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+  function fromBase64(text) {
+    var s = atob(text), out = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; ++i) out[i] = s.charCodeAt(i);
+    return out;
+  }
+
+  function loadRecords() {
+    FS.mkdir(RECORDS);
+    for (var i = 0; i < localStorage.length; ++i) {
+      var key = localStorage.key(i);
+      if (key.indexOf(STORE_PREFIX) !== 0) continue;
+      var name = key.substring(STORE_PREFIX.length);
+      if (!name || name.indexOf('/') >= 0 || name === '.' || name === '..') continue;
+      try {
+        FS.writeFile(RECORDS + '/' + name, fromBase64(localStorage.getItem(key)));
+        var st = FS.stat(RECORDS + '/' + name);
+        stored.set(name, st.mtime.getTime() + ' ' + st.size);
+      } catch (e) {
+        status('A stored record (' + name + ') could not be read: ' + e);
+      }
+    }
+  }
+
+  function persist() {
+    var ok = true, names;
+    try { names = FS.readdir(RECORDS); } catch (e) { return false; }
+    var seen = new Set();
+    names.forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      var path = RECORDS + '/' + name, st;
+      try { st = FS.stat(path); } catch (e) { return; }
+      if (!FS.isFile(st.mode)) return;
+      seen.add(name);
+      var sig = st.mtime.getTime() + ' ' + st.size;
+      if (stored.get(name) === sig) return;
+      try {
+        localStorage.setItem(STORE_PREFIX + name, toBase64(FS.readFile(path)));
+        stored.set(name, sig);
+      } catch (e) {
+        ok = false;
+      }
+    });
+    stored.forEach(function (sig, name) {
+      if (seen.has(name)) return;
+      try { localStorage.removeItem(STORE_PREFIX + name); stored.delete(name); } catch (e) { ok = false; }
+    });
+    if (!ok && !storageTold) {
+      storageTold = true;
+      status('This browser would not keep the records (save.dat, score.dat): they are lost when the page closes.');
+    }
+    return ok;
+  }
+
+  function showDialog(text) {
+    return new Promise(function (resolve) {
+      var box = document.getElementById('kel-message');
+      document.getElementById('kel-message-text').textContent = text;
+      var ok = document.getElementById('kel-message-ok');
+      box.hidden = false;
+      ok.focus();
+      ok.onclick = function () { box.hidden = true; ok.onclick = null; resolve(); };
+    });
+  }
+
+  Module.kel = {
+    presents: 0,
+    take: function (out) {
+      if (queue.length === 0) return 0;
+      var e = queue.shift();
+      for (var i = 0; i < 6; ++i) HEAP32[(out >> 2) + i] = e[i];
+      return 1;
+    },
+    wait: function (ms) {
+      if (queue.length) return Promise.resolve();
+      return new Promise(function (resolve) {
+        var timer = ms >= 0 ? setTimeout(function () { wake = null; resolve(); }, ms) : null;
+        wake = function () { if (timer !== null) clearTimeout(timer); resolve(); };
+      });
+    },
+    nextFrame: function () {
+      return new Promise(function (resolve) {
+        // A hidden page has no frames; the animation then goes on by time.
+        var done = false, finish = function () { if (!done) { done = true; resolve(); } };
+        requestAnimationFrame(finish);
+        setTimeout(finish, 50);
+      });
+    },
+    present: function (pixels, width, height, rects, count) {
+      if (!image || image.width !== width || image.height !== height) image = ctx.createImageData(width, height);
+      var src = HEAPU32, dst = image.data, base = pixels >> 2;
+      for (var k = 0; k < count; ++k) {
+        var r = (rects >> 2) + 4 * k;
+        var rx = HEAP32[r], ry = HEAP32[r + 1], rw = HEAP32[r + 2], rh = HEAP32[r + 3];
+        for (var y = ry; y < ry + rh; ++y) {
+          var s = base + y * width + rx, d = (y * width + rx) * 4;
+          for (var x = 0; x < rw; ++x, ++s, d += 4) {
+            var c = src[s];
+            dst[d] = c >>> 16 & 255; dst[d + 1] = c >>> 8 & 255; dst[d + 2] = c & 255; dst[d + 3] = 255;
+          }
+        }
+        ctx.putImageData(image, 0, 0, rx, ry, rw, rh);
+      }
+      ++Module.kel.presents;
+    },
+    sound: function (wav, size) {
+      if (!audio || audio.state !== 'running') return;  // no gesture yet
+      var play = function (buffer) {
+        if (playing) { try { playing.stop(); } catch (e) {} }
+        var src = audio.createBufferSource();
+        src.buffer = buffer;
+        src.connect(audio.destination);
+        src.start();
+        playing = src;
+      };
+      var known = sounds.get(wav);
+      if (known) { play(known); return; }
+      var bytes = HEAPU8.slice(wav, wav + size);
+      audio.decodeAudioData(bytes.buffer).then(function (buffer) { sounds.set(wav, buffer); play(buffer); },
+        function () { status('A sound could not be played.'); });
+    },
+    message: function (caption, text) { return showDialog(text); },
+    show: function () { canvas.hidden = false; },
+    closed: function () {
+      running = false;
+      document.getElementById('kel-closed').hidden = false;
+      if (Module.kel.releaseLock) Module.kel.releaseLock();
+    },
+    persist: persist,
+    releaseLock: null,
+  };
+
+  // One copy: the first tab holds the lock for as long as it plays; a
+  // later one says so and leaves the records alone.
+  function acquire() {
+    return new Promise(function (resolve) {
+      if (navigator.locks && navigator.locks.request) {
+        navigator.locks.request(LOCK_NAME, { ifAvailable: true }, function (lock) {
+          if (!lock) { resolve(false); return; }
+          resolve(true);
+          return new Promise(function (release) { Module.kel.releaseLock = release; });
+        });
+        return;
+      }
+      if (!window.BroadcastChannel) { resolve(true); return; }
+      // Without locks: ask whether a tab plays already.
+      var ch = new BroadcastChannel(LOCK_NAME), answered = false;
+      ch.onmessage = function (e) {
+        if (e.data === 'playing?' && running) ch.postMessage('playing');
+        if (e.data === 'playing') answered = true;
+      };
+      ch.postMessage('playing?');
+      setTimeout(function () { resolve(!answered); }, 300);
+    });
+  }
+
+  Module.preRun = (Module.preRun || []).concat([function () {
+    canvas = document.getElementById('kel');
+    ctx = canvas.getContext('2d');
+    scaleCanvas();
+    addRunDependency('kel-lock');
+    acquire().then(function (mine) {
+      if (!mine) {
+        document.getElementById('kel-second').hidden = false;
+        return;  // the program never starts here
+      }
+      loadRecords();
+      listen();
+      running = true;
+      removeRunDependency('kel-lock');
+    });
+  }]);
+  Module.printErr = function (text) { console.warn(text); };
+})();
