@@ -28,7 +28,7 @@ export function serve(dir, port = 0) {
     }
     fs.readFile(file, (err, data) => {
       if (err) {
-        res.writeHead(404).end();
+        res.writeHead(404, { 'Content-Type': 'text/html; charset=utf-8' }).end('<!doctype html><title>Not found</title>');
         return;
       }
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',

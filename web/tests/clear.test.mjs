@@ -1,0 +1,61 @@
+// A clear in the page writes score.dat, which the desktop reads as its own
+// and which a reload leaves as it is.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import {
+  HOST_BUILD, LOAD, WHITE, click, count, kelScript, menuRow, pixels, putRecord, ready, record, session, tempDir, until,
+} from './lib.mjs';
+
+function scoreOf(bytes) {
+  const dir = tempDir('score');
+  fs.writeFileSync(path.join(dir, 'score.dat'), bytes);
+  return JSON.parse(kelScript(dir, ['start', 'state']).trim()).ScoreRec;
+}
+
+test('a clear writes score.dat, and it survives a reload', async () => {
+  const fixture = tempDir('almost');
+  execFileSync(path.join(HOST_BUILD, 'kel-web-test-save'), [path.join(fixture, 'save.dat')]);
+  const save = fs.readFileSync(path.join(fixture, 'save.dat'));
+
+  // The desktop's clear of the same game: the clock's second moves on
+  // before the first check or it does not, as the wall clock has it.
+  const desktop = [0, 7].map((second) => {
+    const dir = tempDir('desktop');
+    fs.copyFileSync(path.join(fixture, 'save.dat'), path.join(dir, 'save.dat'));
+    kelScript(dir, [`second ${second}`, 'start', `click ${LOAD[0]} ${LOAD[1]}`, `click ${menuRow(0)[0]} ${menuRow(0)[1]}`,
+      'wait 3000']);
+    return scoreOf(fs.readFileSync(path.join(dir, 'score.dat')));
+  });
+
+  const s = await session();
+  try {
+    // A page of the same origin puts the saved game in the browser's storage first.
+    let page = await s.open(s.url + 'nothing-here');
+    await putRecord(page, 'save.dat', save);
+    await page.goto(s.url);
+    await ready(page);
+    assert.equal((await record(page, 'score.dat'))?.length, 0, 'the start makes an empty score.dat, as on the desktop');
+    await click(page, LOAD);
+    await until(async () => count(await pixels(page), [29, 72, 100, 20], WHITE) > 20);
+    await click(page, menuRow(0));
+    const score = await until(async () => {
+      const r = await record(page, 'score.dat');
+      return r && r.length > 0 ? r : null;
+    }, 15000);
+    assert.ok(score, 'no score.dat after the clear');
+    const got = scoreOf(score);
+    assert.ok(desktop.some((d) => JSON.stringify(d) === JSON.stringify(got)),
+      `the clear scored ${JSON.stringify(got)}, the desktop ${JSON.stringify(desktop)}`);
+    assert.match(got.BestTimes[0], /^0:04:3\d$/);
+
+    await page.reload();
+    await ready(page);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.deepEqual(await record(page, 'score.dat'), score, 'score.dat changed over a reload');
+  } finally {
+    await s.close();
+  }
+});

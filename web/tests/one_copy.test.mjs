@@ -1,0 +1,27 @@
+// One copy per browser: a second tab says so and never starts the game nor
+// touches the records; once the first tab is gone a new one plays.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { presents, ready, record, session } from './lib.mjs';
+
+test('a second tab shows a notice and leaves the records alone', async () => {
+  const s = await session();
+  try {
+    const first = await s.open();
+    await ready(first);
+    const before = await record(first, 'score.dat');
+
+    const second = await s.open();
+    await second.waitForSelector('#kel-second:not([hidden])', { timeout: 5000 });
+    assert.equal(await presents(second), 0, 'the second tab drew the game');
+    assert.equal(await second.evaluate(() => document.getElementById('kel').hidden), true);
+    assert.deepEqual(await record(first, 'score.dat'), before);
+
+    // The lock goes with the page.
+    await first.close();
+    const third = await s.open();
+    await ready(third);
+  } finally {
+    await s.close();
+  }
+});
