@@ -27,7 +27,9 @@
   }
 
   function push(kind, x, y, button, buttons, clicks) {
-    queue.push([kind, x | 0, y | 0, button | 0, buttons | 0, clicks || 1]);
+    var e = [kind, x | 0, y | 0, button | 0, buttons | 0, clicks || 1];
+    queue.push(e);
+    if (Module.kel.trace) Module.kel.trace.push(e.slice());
     if (wake) { var w = wake; wake = null; w(); }
   }
 
@@ -230,7 +232,14 @@
   }
 
   Module.kel = {
+    // For the tests and the benchmark: presents, the pixels they sent,
+    // sounds started, and (when set to an array) every input event.
     presents: 0,
+    firstFrameAt: 0,
+    area: 0,
+    played: 0,
+    trace: null,
+    audioState: function () { return audio ? audio.state : 'none'; },
     take: function (out) {
       if (queue.length === 0) return 0;
       var e = queue.shift();
@@ -266,7 +275,9 @@
           }
         }
         ctx.putImageData(image, 0, 0, rx, ry, rw, rh);
+        Module.kel.area += rw * rh;
       }
+      if (!Module.kel.presents) Module.kel.firstFrameAt = performance.now();
       ++Module.kel.presents;
     },
     sound: function (wav, size) {
@@ -278,6 +289,7 @@
         src.connect(audio.destination);
         src.start();
         playing = src;
+        ++Module.kel.played;
       };
       var known = sounds.get(wav);
       if (known) { play(known); return; }
@@ -337,4 +349,8 @@
     });
   }]);
   Module.printErr = function (text) { console.warn(text); };
+  Module.onAbort = function (what) {
+    running = false;
+    status('Kel stopped with an error (' + what + '). Reload the page to play again; the records are as last written.');
+  };
 })();

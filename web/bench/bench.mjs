@@ -1,0 +1,103 @@
+// The browser build's size and speed (`make bench-web`; figures in
+// docs/performance.md). Not a test: it prints what it measured.
+//  - kel.wasm and kel.js gzipped (-9);
+//  - page load to first frame, beside a page that puts one blank frame on a
+//    canvas (median of RUNS fresh browsers each);
+//  - the renderer process's CPU while the title picture animates, beside a
+//    page that puts 16 tiles with putImageData at 20 Hz (from /proc, over
+//    SECONDS).
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { launch } from '../tests/browser.mjs';
+import { serve } from '../serve.mjs';
+
+const WEB = process.env.KEL_WEB_BUILD || path.resolve('build-web');
+const HERE = path.dirname(new URL(import.meta.url).pathname);
+const RUNS = Number(process.env.RUNS || 5);
+const SECONDS = Number(process.env.SECONDS || 10);
+const TICK = 100;  // clock ticks a second, for /proc
+
+const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(WEB, f)), { level: 9 }).length;
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+function rendererTicks(browserPid) {
+  let total = 0;
+  for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    let cmd, stat;
+    try {
+      cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    } catch { continue; }
+    if (!cmd.includes('--type=renderer')) continue;
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    // Ours: a child of this run's browser.
+    if (Number(f[1]) !== browserPid) continue;
+    total += Number(f[11]) + Number(f[12]);  // utime + stime
+  }
+  return total;
+}
+
+async function firstFrame(url, read) {
+  const { browser, profile } = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.waitForFunction(read, { timeout: 20000, polling: 10 });
+    return await page.evaluate(read);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function animatingCpu(url, start) {
+  const { browser, profile } = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await start(page);
+    await new Promise((r) => setTimeout(r, 1000));
+    const pid = browser.process().pid;
+    const t0 = rendererTicks(pid), w0 = Date.now();
+    await new Promise((r) => setTimeout(r, SECONDS * 1000));
+    const t1 = rendererTicks(pid), w1 = Date.now();
+    return ((t1 - t0) / TICK) / ((w1 - w0) / 1000);  // CPU seconds a second
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+const game = await serve(WEB, 0), yard = await serve(HERE, 0);
+const gameUrl = `http://127.0.0.1:${game.address().port}/`;
+const yardUrl = `http://127.0.0.1:${yard.address().port}/`;
+try {
+  const wasm = gz('kel.wasm'), js = gz('kel.js'), html = gz('kel.html');
+  console.log(`size: kel.wasm ${fs.statSync(path.join(WEB, 'kel.wasm')).size} B (${wasm} B gzipped), ` +
+    `kel.js ${fs.statSync(path.join(WEB, 'kel.js')).size} B (${js} B gzipped), kel.html ${html} B gzipped; ` +
+    `wasm + js ${((wasm + js) / 1048576).toFixed(3)} MiB gzipped (${wasm + js < 1048576 ? 'under' : 'OVER'} 1 MiB)`);
+
+  const kel = [], blank = [];
+  for (let i = 0; i < RUNS; ++i) {
+    kel.push(await firstFrame(gameUrl, () => window.Module && Module.kel && Module.kel.firstFrameAt));
+    blank.push(await firstFrame(yardUrl + 'blank.html', () => window.firstFrameAt));
+  }
+  const k = median(kel), b = median(blank);
+  console.log(`first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
+
+  const cpuKel = await animatingCpu(gameUrl, async (page) => {
+    await page.waitForFunction(() => window.Module && Module.kel && Module.kel.presents > 0);
+    const r = await page.evaluate(() => {
+      const c = document.getElementById('kel').getBoundingClientRect();
+      return { x: c.left, y: c.top };
+    });
+    await page.mouse.click(r.x + 43.5, r.y + 320.5);  // the first picture: the title animates
+  });
+  const cpuTiles = await animatingCpu(yardUrl + 'tiles.html', async () => {});
+  console.log(`animating CPU of the renderer: Kel ${(cpuKel * 100).toFixed(1)} %, 16 tiles at 20 Hz ` +
+    `${(cpuTiles * 100).toFixed(1)} % of a core over ${SECONDS} s; ratio ${(cpuKel / cpuTiles).toFixed(2)}`);
+} finally {
+  game.close();
+  yard.close();
+}

@@ -1,0 +1,107 @@
+// The page's own duties: sound after the first gesture, presents of only
+// what changed, touch, the exit step when the page goes, and the doubled
+// picture on a dense screen.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import {
+  BOARD, START, THUMB1, W, H, click, differing, kelScript, pixels, pngPixels, ready, region, session,
+  sleep, tempDir, until,
+} from './lib.mjs';
+
+test('sounds start with the first gesture; animation presents only what changed', async () => {
+  const s = await session();
+  try {
+    const page = await s.open();
+    await ready(page);
+    assert.equal(await page.evaluate(() => Module.kel.audioState()), 'none', 'audio before any gesture');
+    await click(page, THUMB1);
+    await click(page, START);
+    assert.ok(await until(() => page.evaluate(() => Module.kel.played > 0)), 'no sound played');
+    assert.equal(await page.evaluate(() => Module.kel.audioState()), 'running');
+
+    // While the picture animates each present sends the board's tiles, not the window.
+    const a = await page.evaluate(() => [Module.kel.presents, Module.kel.area]);
+    await sleep(1000);
+    const b = await page.evaluate(() => [Module.kel.presents, Module.kel.area]);
+    const frames = b[0] - a[0], perFrame = (b[1] - a[1]) / frames;
+    assert.ok(frames >= 10 && frames <= 25, `${frames} presents in a second of animation`);
+    assert.ok(perFrame < W * H / 2, `${perFrame} pixels a present`);
+  } finally {
+    await s.close();
+  }
+});
+
+test('a tap is a left click, a long press a right press', async () => {
+  const s = await session();
+  try {
+    const page = await s.open();
+    await page.setViewport({ width: 600, height: 600, hasTouch: true, isMobile: false });
+    await ready(page);
+    const r = await page.evaluate(() => {
+      const b = document.getElementById('kel').getBoundingClientRect();
+      return { x: b.left, y: b.top };
+    });
+    const cdp = await page.createCDPSession();
+    const touch = (type, [x, y]) => cdp.send('Input.dispatchTouchEvent',
+      { type, touchPoints: type === 'touchEnd' ? [] : [{ x: r.x + x + 0.5, y: r.y + y + 0.5 }] });
+    await page.evaluate(() => { Module.kel.trace = []; });
+    await touch('touchStart', [200, 200]);
+    await sleep(800);
+    await touch('touchEnd', [200, 200]);
+    await touch('touchStart', THUMB1);
+    await touch('touchEnd', THUMB1);
+    const trace = await page.evaluate(() => Module.kel.trace);
+    assert.deepEqual(trace.map((e) => e.slice(0, 4)), [
+      [1, 200, 200, 2], [2, 200, 200, 2], [1, ...THUMB1, 1], [2, ...THUMB1, 1]]);
+    // The tap chose the picture: the board animates.
+    const first = region(await pixels(page), BOARD);
+    assert.ok(await until(async () => differing(region(await pixels(page), BOARD), first) > 0));
+  } finally {
+    await s.close();
+  }
+});
+
+test('the exit step runs when the page is hidden for good', async () => {
+  const s = await session();
+  try {
+    const page = await s.open();
+    await ready(page);
+    await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: false })));
+    await page.waitForSelector('#kel-closed:not([hidden])', { timeout: 5000 });
+    // The lock went with the game: another tab plays at once.
+    const other = await s.open();
+    await ready(other);
+  } finally {
+    await s.close();
+  }
+});
+
+test('on a screen of twice the density each game pixel is two by two', async () => {
+  const ref = tempDir('hidpi');
+  kelScript(ref, ['start', `shot ${path.join(ref, 'start.png')}`]);
+  const want = pngPixels(path.join(ref, 'start.png'));
+  const s = await session();
+  try {
+    const page = await s.open();
+    await page.setViewport({ width: 600, height: 600, deviceScaleFactor: 2 });
+    await ready(page);
+    const box = await page.evaluate(() => {
+      const b = document.getElementById('kel').getBoundingClientRect();
+      return { x: b.left, y: b.top, width: b.width, height: b.height };
+    });
+    assert.deepEqual([box.width, box.height], [W, H]);
+    const png = await page.screenshot({ clip: box, type: 'png' });
+    const shot = tempDir('hidpi-shot');
+    const file = path.join(shot, 'page.png');
+    (await import('node:fs')).writeFileSync(file, png);
+    const got = pngPixels(file);
+    assert.equal(got.length, 4 * W * H, 'the canvas is not shown at twice its size');
+    let off = 0;
+    for (let y = 0; y < 2 * H; ++y)
+      for (let x = 0; x < 2 * W; ++x) if (got[y * 2 * W + x] !== want[(y >> 1) * W + (x >> 1)]) ++off;
+    assert.equal(off, 0, 'screen pixels differ from the doubled start screen');
+  } finally {
+    await s.close();
+  }
+});
