@@ -111,6 +111,11 @@ web-test: web web/node_modules/.package-lock.json $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target kel-script
 	KEL_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) KEL_SCRIPT=$(CURDIR)/$(BUILD)/kel-script node --test --test-concurrency=1 web/tests/
 
+# The README's picture of the page.
+.PHONY: web-screenshot
+web-screenshot: web web/node_modules/.package-lock.json
+	node web/screenshot.mjs $(WEB_BUILD) docs/web-page.png
+
 # The browser build's size and speed (docs/performance.md).
 .PHONY: bench-web
 bench-web: web web/node_modules/.package-lock.json

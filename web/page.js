@@ -15,7 +15,7 @@
 
   var queue = [];
   var wake = null;
-  var canvas = null, ctx = null, image = null;
+  var canvas = null, ctx = null, image = null, image32 = null;
   var audio = null, sounds = new Map(), playing = null;
   var stored = new Map();  // name -> "mtime size" of what the storage holds
   var storageTold = false;
@@ -262,16 +262,20 @@
       });
     },
     present: function (pixels, width, height, rects, count) {
-      if (!image || image.width !== width || image.height !== height) image = ctx.createImageData(width, height);
-      var src = HEAPU32, dst = image.data, base = pixels >> 2;
+      if (!image || image.width !== width || image.height !== height) {
+        image = ctx.createImageData(width, height);
+        image32 = new Uint32Array(image.data.buffer);
+      }
+      // 0x00RRGGBB to the canvas's bytes R, G, B, A (a little-endian word).
+      var src = HEAPU32, dst = image32, base = pixels >> 2;
       for (var k = 0; k < count; ++k) {
         var r = (rects >> 2) + 4 * k;
         var rx = HEAP32[r], ry = HEAP32[r + 1], rw = HEAP32[r + 2], rh = HEAP32[r + 3];
         for (var y = ry; y < ry + rh; ++y) {
-          var s = base + y * width + rx, d = (y * width + rx) * 4;
-          for (var x = 0; x < rw; ++x, ++s, d += 4) {
+          var s = base + y * width + rx, d = y * width + rx, e = d + rw;
+          for (; d < e; ++d, ++s) {
             var c = src[s];
-            dst[d] = c >>> 16 & 255; dst[d + 1] = c >>> 8 & 255; dst[d + 2] = c & 255; dst[d + 3] = 255;
+            dst[d] = 0xFF000000 | (c & 0xFF) << 16 | c & 0xFF00 | c >>> 16 & 0xFF;
           }
         }
         ctx.putImageData(image, 0, 0, rx, ry, rw, rh);

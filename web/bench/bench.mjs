@@ -21,6 +21,19 @@ const TICK = 100;  // clock ticks a second, for /proc
 const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(WEB, f)), { level: 9 }).length;
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
+function parentOf(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch { return 0; }
+}
+
+// Renderers hang below the browser's zygote, not the browser itself.
+function descends(pid, ancestor) {
+  for (let p = pid, n = 0; p > 1 && n < 16; p = parentOf(p), ++n) if (p === ancestor) return true;
+  return false;
+}
+
 function rendererTicks(browserPid) {
   let total = 0;
   for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
@@ -31,8 +44,7 @@ function rendererTicks(browserPid) {
     } catch { continue; }
     if (!cmd.includes('--type=renderer')) continue;
     const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    // Ours: a child of this run's browser.
-    if (Number(f[1]) !== browserPid) continue;
+    if (!descends(Number(pid), browserPid)) continue;  // another run's
     total += Number(f[11]) + Number(f[12]);  // utime + stime
   }
   return total;
