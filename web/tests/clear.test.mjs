@@ -6,7 +6,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  HOST_BUILD, LOAD, WHITE, click, count, kelScript, menuRow, pixels, putRecord, ready, record, session, tempDir, until,
+  BOARD, CLOCK, HOST_BUILD, LOAD, WHITE, click, count, differing, kelScript, menuRow, pixels, pngPixels, putRecord, ready,
+  record, region, session, tempDir, until,
 } from './lib.mjs';
 
 function scoreOf(bytes) {
@@ -26,8 +27,9 @@ test('a clear writes score.dat, and it survives a reload', async () => {
     const dir = tempDir('desktop');
     fs.copyFileSync(path.join(fixture, 'save.dat'), path.join(dir, 'save.dat'));
     kelScript(dir, [`second ${second}`, 'start', `click ${LOAD[0]} ${LOAD[1]}`, `click ${menuRow(0)[0]} ${menuRow(0)[1]}`,
-      'wait 3000']);
-    return scoreOf(fs.readFileSync(path.join(dir, 'score.dat')));
+      'wait 3000', `shot ${path.join(dir, 'cleared.png')}`]);
+    return { score: scoreOf(fs.readFileSync(path.join(dir, 'score.dat'))),
+      board: [BOARD, CLOCK].flatMap((r) => region(pngPixels(path.join(dir, 'cleared.png')), r)) };
   });
 
   const s = await session();
@@ -47,8 +49,16 @@ test('a clear writes score.dat, and it survives a reload', async () => {
     }, 15000);
     assert.ok(score, 'no score.dat after the clear');
     const got = scoreOf(score);
-    assert.ok(desktop.some((d) => JSON.stringify(d) === JSON.stringify(got)),
-      `the clear scored ${JSON.stringify(got)}, the desktop ${JSON.stringify(desktop)}`);
+    const same = desktop.find((d) => JSON.stringify(d.score) === JSON.stringify(got));
+    assert.ok(same, `the clear scored ${JSON.stringify(got)}, the desktop ${JSON.stringify(desktop.map((d) => d.score))}`);
+    // The clear screen and the clock, their texts from the glyph atlas, as
+    // the desktop draws them.
+    const drawn = await until(async () => {
+      const px = await pixels(page);
+      const b = [BOARD, CLOCK].flatMap((r) => region(px, r));
+      return differing(b, same.board) === 0 ? b : null;
+    });
+    assert.ok(drawn, 'the clear screen differs from the desktop\'s');
     assert.match(got.BestTimes[0], /^0:04:3\d$/);
 
     await page.reload();
