@@ -56,9 +56,16 @@ test('a picture, the deal, a placed tile and the clock; save and quit, reload, c
     // and quit fills save.dat.
     assert.equal((await record(page, 'save.dat'))?.length, 0, 'save.dat written before save and quit');
 
+    // The menus' texts as the desktop draws them.
+    const ref = tempDir('menus');
+    kelScript(ref, ['start', `click ${THUMB1[0]} ${THUMB1[1]}`, `click ${START[0]} ${START[1]}`, 'wait 300',
+      `click ${END[0]} ${END[1]}`, `shot ${path.join(ref, 'end.png')}`]);
+    const endMenu = region(pngPixels(path.join(ref, 'end.png')), BOARD);
+
     // Save and quit: the record is in the browser's storage once the game has closed.
     await click(page, END);
-    await until(async () => count(await pixels(page), [29, 72, 100, 20], WHITE) > 20);
+    assert.ok(await until(async () => differing(region(await pixels(page), BOARD), endMenu) === 0),
+      'the End menu differs from the desktop\'s');
     await click(page, menuRow(1));
     await page.waitForSelector('#kel-closed:not([hidden])', { timeout: 5000 });
     const saved = await record(page, 'save.dat');
@@ -67,14 +74,16 @@ test('a picture, the deal, a placed tile and the clock; save and quit, reload, c
     // The desktop reads the same bytes to the same board.
     const dir = tempDir('saved');
     fs.writeFileSync(path.join(dir, 'save.dat'), saved);
-    kelScript(dir, ['start', `click ${LOAD[0]} ${LOAD[1]}`, `click ${menuRow(0)[0]} ${menuRow(0)[1]}`,
-      'wait 300', `shot ${path.join(dir, 'continued.png')}`]);
+    kelScript(dir, ['start', `click ${LOAD[0]} ${LOAD[1]}`, `shot ${path.join(dir, 'load.png')}`,
+      `click ${menuRow(0)[0]} ${menuRow(0)[1]}`, 'wait 300', `shot ${path.join(dir, 'continued.png')}`]);
+    const loadMenu = region(pngPixels(path.join(dir, 'load.png')), BOARD);
     const desktop = cells(pngPixels(path.join(dir, 'continued.png')));
 
     await page.reload();
     await ready(page);
     await click(page, LOAD);
-    await until(async () => count(await pixels(page), [29, 72, 100, 20], WHITE) > 20);
+    assert.ok(await until(async () => differing(region(await pixels(page), BOARD), loadMenu) === 0),
+      'the Load menu differs from the desktop\'s');
     await click(page, menuRow(0));
     const continued = await until(async () => {
       const c = cells(await pixels(page));
