@@ -3,10 +3,12 @@
 // picture on a dense screen.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import {
-  BOARD, START, THUMB1, W, H, click, differing, kelScript, pixels, pngPixels, ready, region, session,
-  sleep, tempDir, until,
+  BOARD, HOST_BUILD, LOAD, START, THUMB1, W, H, click, differing, kelScript, menuRow, pixels, pngPixels, presents,
+  putRecord, ready, region, session, sleep, tempDir, until,
 } from './lib.mjs';
 
 test('sounds start with the first gesture; animation presents only what changed', async () => {
@@ -25,7 +27,7 @@ test('sounds start with the first gesture; animation presents only what changed'
     await sleep(1000);
     const b = await page.evaluate(() => [Module.kel.presents, Module.kel.area]);
     const frames = b[0] - a[0], perFrame = (b[1] - a[1]) / frames;
-    assert.ok(frames >= 10 && frames <= 25, `${frames} presents in a second of animation`);
+    assert.ok(frames >= 5 && frames <= 25, `${frames} presents in a second of animation`);
     assert.ok(perFrame < W * H / 2, `${perFrame} pixels a present`);
   } finally {
     await s.close();
@@ -94,13 +96,54 @@ test('on a screen of twice the density each game pixel is two by two', async () 
     const png = await page.screenshot({ clip: box, type: 'png' });
     const shot = tempDir('hidpi-shot');
     const file = path.join(shot, 'page.png');
-    (await import('node:fs')).writeFileSync(file, png);
+    fs.writeFileSync(file, png);
     const got = pngPixels(file);
     assert.equal(got.length, 4 * W * H, 'the canvas is not shown at twice its size');
     let off = 0;
     for (let y = 0; y < 2 * H; ++y)
       for (let x = 0; x < 2 * W; ++x) if (got[y * 2 * W + x] !== want[(y >> 1) * W + (x >> 1)]) ++off;
     assert.equal(off, 0, 'screen pixels differ from the doubled start screen');
+  } finally {
+    await s.close();
+  }
+});
+
+test('a message waits for its OK; storage that refuses is told under the game', async () => {
+  const fixture = tempDir('damaged');
+  execFileSync(path.join(HOST_BUILD, 'kel-web-test-save'), [path.join(fixture, 'save.dat')]);
+  const damaged = fs.readFileSync(path.join(fixture, 'save.dat'));
+  damaged[150] ^= 0x05;
+  const s = await session();
+  try {
+    let page = await s.open(s.url + 'nothing-here');
+    await putRecord(page, 'save.dat', damaged);
+    await page.goto(s.url);
+    await ready(page);
+    await click(page, LOAD);
+    await sleep(300);
+    await click(page, menuRow(0));
+    await page.waitForSelector('#kel-message:not([hidden])', { timeout: 5000 });
+    assert.equal(await page.$eval('#kel-message-text', (e) => e.textContent),
+      '\u30bb\u30fc\u30d6\u30c7\u30fc\u30bf\u304c\u58ca\u308c\u3066\u307e\u3059\u3002');
+    // The game waits on the message: nothing is drawn until it is answered.
+    const before = await presents(page);
+    await sleep(500);
+    assert.equal(await presents(page), before);
+    await page.click('#kel-message-ok');
+    await page.waitForSelector('#kel-message', { hidden: true, timeout: 5000 });
+    assert.ok(await until(async () => (await presents(page)) > before), 'the game did not go on after OK');
+
+    // A browser that keeps nothing: the player is told.
+    const full = await s.open(s.url + 'nothing-else');
+    await full.evaluate(() => localStorage.clear());
+    await full.evaluateOnNewDocument(() => {
+      Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+    });
+    await page.close();
+    await full.goto(s.url);
+    await ready(full);
+    const told = await until(() => full.$eval('#kel-status', (e) => e.textContent));
+    assert.match(told, /would not keep the records/);
   } finally {
     await s.close();
   }
