@@ -61,7 +61,8 @@
       e.preventDefault();
       var b = buttonOf(e.button), p = at(e.clientX, e.clientY);
       held |= b;
-      push(MOUSE_DOWN, p[0], p[1], b, held, e.detail >= 2 && e.detail % 2 === 0 ? 2 : 1);
+      // The press's count in a run of quick clicks, as the window reports it.
+      push(MOUSE_DOWN, p[0], p[1], b, held, Math.max(1, e.detail | 0));
     });
     // While a button is held the canvas keeps the pointer, as the window does.
     window.addEventListener('mouseup', function (e) {

@@ -59,6 +59,21 @@ test('a tap is a left click, a long press a right press', async () => {
     // The tap chose the picture: the board animates.
     const first = region(await pixels(page), BOARD);
     assert.ok(await until(async () => differing(region(await pixels(page), BOARD), first) > 0));
+
+    // Two touches close together, and a mouse's double click: the second press counts 2.
+    await page.evaluate(() => { Module.kel.trace = []; });
+    for (let i = 0; i < 2; ++i) {
+      await touch('touchStart', [150, 150]);
+      await touch('touchEnd', [150, 150]);
+    }
+    const at = await page.evaluate(() => {
+      const b = document.getElementById('kel').getBoundingClientRect();
+      return { x: b.left, y: b.top };
+    });
+    await page.mouse.click(at.x + 100.5, at.y + 100.5, { clickCount: 1 });
+    await page.mouse.click(at.x + 100.5, at.y + 100.5, { clickCount: 2 });
+    const presses = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[0] === 1).map((e) => e[5]);
+    assert.deepEqual(presses, [1, 2, 1, 2]);
   } finally {
     await s.close();
   }
