@@ -12,7 +12,10 @@ export async function launch({ profile } = {}) {
   const dir = profile || fs.mkdtempSync(path.join(os.tmpdir(), 'kel-chromium-'));
   const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--mute-audio', `--user-data-dir=${dir}`,
-    '--autoplay-policy=user-gesture-required'];
+    '--autoplay-policy=user-gesture-required',
+    // A test's tab is never a background one whose timers run once a second.
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args,
     defaultViewport: { width: 600, height: 600, deviceScaleFactor: 1 }, userDataDir: dir });

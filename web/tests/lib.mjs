@@ -35,6 +35,7 @@ export async function session() {
       page.on('pageerror', (e) => console.error('page error:', e.message));
       page.on('console', (m) => { if (m.type() === 'warning' || m.type() === 'error') console.error('page:', m.text()); });
       pages.push(page);
+      await page.bringToFront();
       await page.goto(target);
       return page;
     },
