@@ -258,10 +258,10 @@ TEST(StartUp, FirstStartCreatesEmptyRecordsAndShowsTheTitleScreen) {
     // Title art at (10, 35) on a black board, the version line in its colours.
     EXPECT_TRUE(SameRegion(shot, kBoardX + 10, kBoardY + 35, Bmp(c.base + 3), 0, 0, 235, 157));
     EXPECT_EQ(CountColour(shot, kBoardX, kBoardY, 256, 35, kBlack), 256 * 35);
-    EXPECT_GT(CountColour(shot, kBoardX + 70, kBoardY + 225, 9, 16, kCyan), 0);
-    EXPECT_GT(CountColour(shot, kBoardX + 79, kBoardY + 225, 7, 16, kYellow), 0);
-    EXPECT_GT(CountColour(shot, kBoardX + 86, kBoardY + 225, 10, 16, kMagenta), 0);
-    EXPECT_GT(CountColour(shot, kBoardX + 97, kBoardY + 225, 150, 16, kWhite), 0);
+    EXPECT_GT(CountCoverage(shot, kBoardX + 70, kBoardY + 225, 9, 16, kCyan), 0);
+    EXPECT_GT(CountCoverage(shot, kBoardX + 79, kBoardY + 225, 7, 16, kYellow), 0);
+    EXPECT_GT(CountCoverage(shot, kBoardX + 86, kBoardY + 225, 10, 16, kMagenta), 0);
+    EXPECT_GT(CountCoverage(shot, kBoardX + 97, kBoardY + 225, 150, 16, kWhite), 0);
     // Thumbnails in slots 0 and 1; the others as cleared, light yellow.
     EXPECT_TRUE(SameRegion(shot, SlotX(0), kSlotY, Thumb1(c.base), 0, 0, 64, 64));
     EXPECT_TRUE(SameRegion(shot, SlotX(1), kSlotY, Thumb2(c.base), 0, 0, 64, 64));
@@ -285,15 +285,17 @@ TEST(StartUp, ThirdThumbnailOnlyOnceClearedIsThree) {
     EXPECT_EQ(st["PicBox"][2], cleared == 3);
     Surface shot = s.Shot();
     if (cleared == 3) {
-      // The balls on black, unscaled, under a large white mark.
+      // The balls on black, unscaled, under a large white mark: every
+      // pixel is the picture or white blended over it.
       Surface ref = BallsUnderTheMark(0);
       int white = 0, wrong = 0;
       for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
           Color c = shot.At(SlotX(2) + x, kSlotY + y);
-          if (c == kWhite)
+          if (c == ref.At(x, y)) continue;
+          if (IsBlendOver(c, ref.At(x, y), kWhite))
             ++white;
-          else if (c != ref.At(x, y))
+          else
             ++wrong;
         }
       EXPECT_GT(white, 100);
@@ -318,7 +320,7 @@ TEST(StartUp, SmallScreenAndLargeFontsStillPlay) {
   // Centred, overhanging the screen's edges.
   EXPECT_EQ(st["Window"], Json({{"Left", -40}, {"Top", -95}}));
   Surface before = s.Shot();
-  EXPECT_GT(CountColour(before, kBoardX + 70, kBoardY + 225, 9, 16, kCyan), 0);
+  EXPECT_GT(CountCoverage(before, kBoardX + 70, kBoardY + 225, 9, 16, kCyan), 0);
   s.Do(Click(SlotAt(0, 0)));
   s.Do(Click(HotSpot(kStart)));
   s.Do("wait 1000");
@@ -475,7 +477,7 @@ TEST(WholeGame, PicturesOneAndTwoByClicksUnlockTheThird) {
     Surface shot = s.Shot();
     std::vector<std::string> best{t, "", "", "", ""};
     EXPECT_TRUE(SameRegion(shot, kBoardX + 32, kBoardY + 32, ClearScreen(t, best), 0, 0, 192, 192));
-    EXPECT_GT(CountColour(shot, kBoardX + 32, kBoardY + 32, 192, 40, kGreen), 50);
+    EXPECT_GT(CountCoverage(shot, kBoardX + 32, kBoardY + 32, 192, 40, kGreen), 50);
     EXPECT_EQ(CountColour(shot, kBoardX, kBoardY, 256, 32, kLightYellow), 256 * 32);
     EXPECT_EQ(CountColour(shot, kBoardX + 224, kBoardY + 32, 32, 192, kLightYellow), 32 * 192);
     EXPECT_TRUE(SameRegion(shot, SlotX(0), kSlotY, Thumb1(0), 0, 0, 64, 64));
@@ -899,7 +901,7 @@ TEST(Menus, HighlightFollowsThePointerAndTheWindowStillMoves) {
   // Rows k = 0..3 cover overlay y 60 + 20k up to 80 + 20k.
   auto rows = [](const Surface& o, Color c) {
     std::vector<int> n;
-    for (int k = 0; k < 4; ++k) n.push_back(CountColour(o, 0, 60 + 20 * k, 256, 20, c));
+    for (int k = 0; k < 4; ++k) n.push_back(CountCoverage(o, 0, 60 + 20 * k, 256, 20, c));
     return n;
   };
   Surface o = s.SurfaceNamed("PicWork(0)");
