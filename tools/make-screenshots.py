@@ -132,7 +132,7 @@ def main():
     strip(frames, "sleigh: 12 consecutive ticks of 50 ms, 2x", os.path.join(DOCS, "sleigh-strip.png"), 4)
 
     # Santa: eight drawn frames in a row (one every 300 ms), cut out around
-    # him, a grey line under the boots' baseline.
+    # him, a grey line just under the boots' baseline.
     cmds = ["seed 7", "start", click((111, 320)), "tick animation %d" % (7 + 6 * 30)]
     for k in range(8):
         cmds += ["tick animation %d" % (1 if k == 0 else 6), "surface PicWork(0) %s/w%02d.png" % (work, k),
@@ -144,9 +144,9 @@ def main():
         x, y = st["SpritePos"][0][0] + 5, st["SpritePos"][0][1]
         src = "%s/w%02d.png" % (work, k)
         convert(src, "-crop", "137x170+%d+%d" % (x - 2, y - 2), "+repage", "-fill", "#606060",
-                "-draw", "line 0,%d 136,%d" % (159, 159), src)
+                "-draw", "line 0,%d 136,%d" % (160, 160), src)
         frames.append((src, "frame %d" % cycle[(st["SceneCount"][0] - 1) % 4]))
-    strip(frames, "Santa: 8 drawn frames, one every 300 ms, 2x; the line is the boots' baseline",
+    strip(frames, "Santa: 8 drawn frames, one every 300 ms, 2x; the line lies just under the boots' baseline",
           os.path.join(DOCS, "santa-strip.png"), 4)
     print("make-screenshots: done")
 
