@@ -102,12 +102,16 @@ def main():
     pieces = run(head + ["state"], os.path.join(work, "deal"))[-1]["Pieces"]
     tray = Tray()
     game = list(head)
-    place(pieces, [0, 1, 2, 3, 4, 5, 6, 8, 9], tray, game)
-    game += ["wait 1000", "shot " + os.path.join(DOCS, "play-screen.png")]
+    place(pieces, [0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12], tray, game)
+    # Wait for the moment the sleigh crosses the moon (a pass is 151 ticks
+    # of 50 ms; the counter steps by 3 from 1).
+    count = run(game + ["state"], os.path.join(work, "peek"))[-1]["SceneCount"][0]
+    ticks = ((196 - count) // 3) % 151
+    game += ["wait %d" % (50 * ticks), "shot " + os.path.join(DOCS, "play-screen.png")]
     # The End menu, the pointer over its third item; then back to the game.
     game += [click(END), "move 129 142", "move 129 122", "shot " + os.path.join(DOCS, "menu-screen.png"),
              "move 129 142", click((129, 142))]
-    place(pieces, [7, 10, 11, 12, 13, 14, 15], tray, game)
+    place(pieces, [7, 11, 13, 14, 15], tray, game)
     game += ["wait 400", "shot " + os.path.join(work, "clear.png"), "state"]
     st = run(game, os.path.join(work, "game"))[-1]
     assert st["Mode"] == 0 and st["ScoreRec"]["BestTimes"][0], "the game was not cleared"
