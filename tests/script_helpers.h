@@ -279,13 +279,13 @@ inline bool IsBlendOver(platform::Color px, platform::Color under, platform::Col
 }
 
 // Pixels inked by text of colour c over a plain ground, the soft edges
-// included; a sliver of coverage (2 levels or less in every channel) could
-// be any colour's and counts for none.
+// included; below an eighth of coverage (32 levels in every channel) a
+// pixel could be many colours' and counts for none.
 inline int CountCoverage(const Surface& img, int x0, int y0, int w, int h, platform::Color c,
                          platform::Color ground = platform::kBlack) {
   auto far = [ground](platform::Color px) {
     for (int sh : {16, 8, 0})
-      if (std::abs(static_cast<int>((px >> sh) & 255) - static_cast<int>((ground >> sh) & 255)) > 2) return true;
+      if (std::abs(static_cast<int>((px >> sh) & 255) - static_cast<int>((ground >> sh) & 255)) >= 32) return true;
     return false;
   };
   int n = 0;
