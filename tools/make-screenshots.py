@@ -3,8 +3,8 @@
 
     python3 tools/make-screenshots.py [BUILD_DIR]     (default: build)
 
-Writes docs/start-screen.png, docs/play-screen.png, docs/menu-screen.png,
-docs/clear-screen.png, docs/sleigh-strip.png and docs/santa-strip.png.
+Writes docs/start-screen.png (and its doubled start-screen-hidpi.png),
+docs/play-screen.png, docs/menu-screen.png, docs/clear-screen.png, docs/sleigh-strip.png and docs/santa-strip.png.
 Needs a built kel-script and ImageMagick's convert. The runs are seeded,
 so the same code gives the same pictures.
 """
@@ -119,6 +119,11 @@ def main():
     for name in ("start-screen.png", "play-screen.png", "menu-screen.png"):
         p = os.path.join(DOCS, name)
         convert(p, *PNG, "PNG24:" + p)
+    # The doubled window shows every pixel as a 2 x 2 block (the hidpi
+    # real-window test holds it to that), so its picture is the start screen
+    # sampled at 200 %.
+    convert(os.path.join(DOCS, "start-screen.png"), "-sample", "200%", *PNG,
+            "PNG24:" + os.path.join(DOCS, "start-screen-hidpi.png"))
 
     # The sleigh over the moon, 12 consecutive ticks (50 ms each), cut out
     # around the sleigh so the legs, the traces and the trail can be compared.
