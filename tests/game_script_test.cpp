@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -420,6 +421,40 @@ TEST(Tray, ScrollBarBringsEverySlotIntoView) {
   EXPECT_EQ(s.State()["Hsr01"]["Value"], 748);
   Surface shot = s.Shot();
   EXPECT_TRUE(SameRegion(shot, SlotX(15, 748), kSlotY, s.SurfaceNamed("PicBox(15)"), 0, 0, 64, 64));
+}
+
+// ------------------------------------------------------------------ text
+
+TEST(Text, GlyphsHaveSoftEdgesAndFullStems) {
+  platform::SetTextTwipsPerPixel(15);
+  for (const platform::Font& f : {platform::Font{app::kJapaneseFace, 12, false},
+                                  platform::Font{app::kJapaneseFace, 9, false},
+                                  platform::Font{app::kDefaultFace, 22, false}}) {
+    SCOPED_TRACE(f.Face + " " + std::to_string(f.Size));
+    const platform::TextImage& img = platform::RenderText(f, "Kel");
+    int soft = 0, full = 0;
+    for (uint8_t a : img.Mask) {
+      soft += a > 0 && a < 255;
+      full += a == 255;
+    }
+    EXPECT_GT(soft, 5);
+    EXPECT_GT(full, 0);
+  }
+}
+
+TEST(Text, TheClearScreensTitleFitsItsScreenWithItsShadow) {
+  // Printed at (5, 5) for the shadow, on the 192-pixel square the closing
+  // animation turns onto the board.
+  for (int twips : {15, 12}) {
+    SCOPED_TRACE(twips);
+    platform::SetTextTwipsPerPixel(twips);
+    double points = std::floor(twips / 15.0 * 22);
+    const platform::TextImage& img = platform::RenderText(platform::Font{app::kDefaultFace, points, false},
+                                                          "Congratulation");
+    EXPECT_GT(img.Width, 100);
+    EXPECT_LE(5 + img.Width, 192);
+  }
+  platform::SetTextTwipsPerPixel(15);
 }
 
 // -------------------------------------------------------------- whole game
