@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
-  libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 nlohmann-json3-dev \
+  libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core fonts-dejavu-extra fonts-open-sans nlohmann-json3-dev \
   libgtest-dev libbenchmark-dev
 TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db librsvg2-bin reuse \
   $(DEB_PKGS)
@@ -78,10 +78,12 @@ deb: deps
 	bash tools/make-deb.sh "$(CURDIR)" "$(DEB_OUT)" $(JOBS)
 	lintian --fail-on error,warning "$(DEB_OUT)"/kel_*.deb
 
-# The two 760 x 780 screenshots in docs/, from the doubled window.
+# The screenshots in docs/: the listing's two at 760 x 780 from the doubled
+# window, and kel-script's screens and animation strips.
 screenshots: test-deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target kel kel-script
 	bash tools/make-screenshots.sh $(BUILD)
+	python3 tools/make-screenshots.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(DEB_OUT)

@@ -14,7 +14,7 @@ using platform::Rop;
 
 const char kJapaneseFace[] =
     "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
-const char kDefaultFace[] = "Nimbus Sans";
+const char kDefaultFace[] = "Open Sans Condensed";
 const char kCredit[] = "A winter puzzle by the Kel team";
 
 const std::array<ButtonFace, 6> kButtonFaces = {{

@@ -67,16 +67,23 @@ void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mod
 }
 
 void Game::PrintMenu(int highlighted) {
-  // Printing an item again in another colour recolours it.
+  // Printing an item again in another colour recolours it. Its soft edges
+  // would blend over the last print, so its ground (the menu's black) goes
+  // back first.
   bool end = s.Mode == kModeEndMenu;
   const char* const* items = end ? kEndItems : kLoadItems;
   int rows = end ? 4 : 2;
   platform::Surface& o = Work(0).Image;
+  auto reprint = [&](int k) {
+    const platform::TextImage& img = platform::RenderText(o.TextFont, items[k]);
+    o.FillRect(20, 60 + 20 * k, img.Width, img.Height, o.BackColor);
+    PrintAt(o, 20, 60 + 20 * k, items[k]);
+  };
   o.ForeColor = kMagenta;
-  PrintAt(o, 20, 60 + 20 * highlighted, items[highlighted]);
+  reprint(highlighted);
   o.ForeColor = platform::kWhite;
   for (int k = 0; k < rows; ++k)
-    if (k != highlighted) PrintAt(o, 20, 60 + 20 * k, items[k]);
+    if (k != highlighted) reprint(k);
   ui.Refresh();
 }
 

@@ -105,8 +105,10 @@ TTF_Font* OpenFont(const Font& font) {
   if (it != c.fonts.end()) return it->second;
   TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
   if (f) {
-    // Size by pixel height of the em, not of the line.
-    TTF_SetFontHinting(f, TTF_HINTING_MONO);
+    // Size by pixel height of the em, not of the line. Full hinting snaps
+    // the stems to whole pixels, so small text stays crisp under its
+    // smoothed edges (light hinting greys the 9-point version line).
+    TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
     if (font.Bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   }
   c.fonts[key] = f;
@@ -163,14 +165,18 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
   }
   if (f) {
     SDL_Color white{255, 255, 255, 255};
-    if (SDL_Surface* s = TTF_RenderUTF8_Solid(f, utf8.c_str(), white)) {
+    // Blended: 32-bit ARGB whose alpha is the glyphs' coverage.
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), white)) {
       img.Width = s->w;
       img.Height = s->h;
       img.Mask.assign(static_cast<size_t>(s->w) * s->h, 0);
       SDL_LockSurface(s);
+      const uint32_t amask = s->format->Amask;
+      const int ashift = s->format->Ashift;
       for (int y = 0; y < s->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w; ++x) img.Mask[static_cast<size_t>(y) * s->w + x] = row[x] != 0;
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+          img.Mask[static_cast<size_t>(y) * s->w + x] = static_cast<uint8_t>((row[x] & amask) >> ashift);
       }
       SDL_UnlockSurface(s);
       SDL_FreeSurface(s);
