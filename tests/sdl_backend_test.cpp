@@ -37,7 +37,12 @@ TEST(WindowTracker, LateReportsDoNotPullTheWindowBack) {
   };
   for (const auto& c : cases) {
     WindowTracker t;
-    for (const Step& s : c.steps) s.placed ? t.Placed(s.x, s.y, s.at) : t.Moved(s.x, s.y, s.at);
+    for (const Step& s : c.steps) {
+      if (s.placed)
+        t.Placed(s.x, s.y, s.at);
+      else
+        t.Moved(s.x, s.y, s.at);
+    }
     EXPECT_EQ(t.X(), c.wantX) << c.what;
     EXPECT_EQ(t.Y(), c.wantY) << c.what;
     EXPECT_EQ(t.Settled(c.steps.back().at), c.settled) << c.what;

@@ -71,3 +71,23 @@ shoot() {
   import -window root "$work/root.png" 2>/dev/null &&
     convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
 }
+
+# A real window manager (openbox) on the private X server, with its stock
+# settings; returns once it manages the screen.
+start_wm() {
+  mkdir -p "$work/wm-config"
+  XDG_CONFIG_HOME=$work/wm-config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  bg+=($!)
+  wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  until_ok 15 wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+# Waits for a process to end, at most $2 seconds (default 10), killing it
+# after that; its exit status in $status.
+status=
+ended() { [[ ! -e /proc/$1/stat ]] || [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) == Z ]]; }
+wait_exit() {
+  until_ok "${2:-10}" ended "$1" || kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+  status=$?
+}

@@ -129,19 +129,21 @@ bool WindowTracker::Settled(uint64_t now) {
   return pending_.empty();
 }
 
-void WindowTracker::Moved(int x, int y, uint64_t now) {
+bool WindowTracker::Moved(int x, int y, uint64_t now) {
   Forget(now);
   auto it = std::find_if(pending_.begin(), pending_.end(),
                          [&](const Placement& p) { return p.x == x && p.y == y; });
   if (it != pending_.end()) {
     // One of ours arriving late: the latest placement still stands.
     pending_.erase(pending_.begin(), it + 1);
-    return;
+    return false;
   }
   // The window manager moved it on its own.
+  const bool changed = x != x_ || y != y_;
   x_ = x;
   y_ = y;
   pending_.clear();
+  return changed;
 }
 
 int TwipsPerPixel(float dpi) {
@@ -207,6 +209,7 @@ void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32
 }
 
 SdlBackend::~SdlBackend() {
+  signals_.Stop();
   CloseAudio();
   if (cursor_) SDL_FreeCursor(cursor_);
   if (window_) SDL_DestroyWindow(window_);
@@ -225,11 +228,30 @@ bool SdlBackend::Init() {
   // We read no keys, so the X compose table (a third of our start-up time
   // when parsed) is not worth loading.
   setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // SIGTERM, SIGINT and SIGHUP are all ours (QuitSignals), not SDL's two.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool noDisplay = (!display || !*display) && (!wayland || !*wayland);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-    error_ = SDL_GetError();
+    error_ = noDisplay ? "no display" : SDL_GetError();
     return false;
   }
   videoUp_ = true;
+  // A driver that draws into memory only would run the game where nobody
+  // can see or close it, keeping the one-copy lock for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (noDisplay)
+      error_ = "no display";
+    else if (asked && *asked)
+      error_ = std::string("the video driver \"") + (driver ? driver : asked) + "\" shows nothing";
+    else
+      error_ = std::string("cannot reach display ") + (display && *display ? display : wayland);
+    return false;
+  }
+  if (!signals_.Start()) SDL_Log("kel: signals will end the game without its exit step");
   SDL_StopTextInput();  // no keyboard text: keep the input method out of the loop
   uint32_t ev = SDL_RegisterEvents(1);
   raiseEvent_ = ev == static_cast<uint32_t>(-1) ? 0 : ev;
@@ -271,6 +293,16 @@ bool SdlBackend::Init() {
 #else
   ChooseScale(nullptr);
 #endif
+  // Some displays (8-bit colour-mapped X screens) give SDL no pixel format
+  // to draw in: the window would stay black, so say so instead.
+  if (SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN || !SDL_GetWindowSurface(window_)) {
+    int bits = 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) bits = SDL_BITSPERPIXEL(mode.format);
+    error_ = bits ? "this display's " + std::to_string(bits) + "-bit colours cannot be drawn"
+                  : "this display's colours cannot be drawn";
+    return false;
+  }
   LoadCursorAndIcon();
   return true;
 }
@@ -407,8 +439,13 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
           Resend();
           return TakeLost(ev);
         case SDL_WINDOWEVENT_MOVED:
-          where_.Moved(e.window.data1, e.window.data2, NowMs());
-          return false;
+          // The game learns where the window manager put it, so the next
+          // drag starts from there.
+          if (!where_.Moved(e.window.data1, e.window.data2, NowMs())) return false;
+          ev.kind = InputEvent::Moved;
+          ev.x = FloorDiv(where_.X(), scale_);
+          ev.y = FloorDiv(where_.Y(), scale_);
+          return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           // SDL makes the window surface anew: the next present is whole.
           blitTarget_ = nullptr;
@@ -501,10 +538,7 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
 #endif
     default:
       if (raiseEvent_ && e.type == raiseEvent_) {
-        if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) {
-          if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
-          SDL_RaiseWindow(window_);
-        }
+        if (window_ && everShown_) Raise();
         ev.kind = InputEvent::Raise;
         return true;
       }
@@ -734,8 +768,18 @@ void SdlBackend::PlaceWindow(int left, int top) {
   if (window_) SDL_SetWindowPosition(window_, left, top);
 }
 
+void SdlBackend::Raise() {
+  // Minimised, the window is unmapped and SDL may count it hidden, not
+  // minimised: mapping it again is what brings it back from the task bar.
+  const uint32_t flags = SDL_GetWindowFlags(window_);
+  if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
 void SdlBackend::ShowWindow() {
   if (!window_) return;
+  everShown_ = true;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   // The expose will come too, but sending the frame now puts it up sooner.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/quit_signals.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -25,9 +26,10 @@ class WindowTracker {
  public:
   int X() const { return x_; }
   int Y() const { return y_; }
-  // Times in ms.
+  // Times in ms. Moved: true when the report changed the known place (the
+  // window manager moved the window), false for a late echo of our own.
   void Placed(int x, int y, uint64_t now);
-  void Moved(int x, int y, uint64_t now);
+  bool Moved(int x, int y, uint64_t now);
   // No placement of ours is still on its way.
   bool Settled(uint64_t now);
 
@@ -73,7 +75,8 @@ class SdlBackend : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  // Opens the (hidden) window. False: no display; Error() says why.
+  // Opens the (hidden) window. False: no display, or only a video driver
+  // that shows nothing (offscreen, dummy); Error() says why in a few words.
   bool Init();
   const std::string& Error() const { return error_; }
 
@@ -109,6 +112,8 @@ class SdlBackend : public Backend {
   void Resend();
   bool TakeLost(InputEvent& ev);
   void LoadCursorAndIcon();
+  // Back from minimised or hidden, on top and focused.
+  void Raise();
   // Sizes the (still hidden) window for the display's density; xDisplay is
   // the X connection, when SDL runs on X11.
   void ChooseScale(void* xDisplay);
@@ -119,7 +124,9 @@ class SdlBackend : public Backend {
   void CloseAudio();
 
   std::string error_;
+  QuitSignals signals_;
   SDL_Window* window_ = nullptr;
+  bool everShown_ = false;  // the game has shown the window
   SDL_Cursor* cursor_ = nullptr;
   uint32_t raiseEvent_ = 0;
   bool videoUp_ = false;
