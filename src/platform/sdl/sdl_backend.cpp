@@ -299,6 +299,16 @@ bool SdlBackend::Init() {
     int bits = 0;
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) bits = SDL_BITSPERPIXEL(mode.format);
+    if (bits == 0 && xDisplay_) {
+      if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
+        using IntOf = int (*)(void*);
+        using IntOfScreen = int (*)(void*, int);
+        auto screen = reinterpret_cast<IntOf>(dlsym(x11, "XDefaultScreen"));
+        auto depth = reinterpret_cast<IntOfScreen>(dlsym(x11, "XDefaultDepth"));
+        if (screen && depth) bits = depth(xDisplay_, screen(xDisplay_));
+        dlclose(x11);
+      }
+    }
     error_ = bits ? "this display's " + std::to_string(bits) + "-bit colours cannot be drawn"
                   : "this display's colours cannot be drawn";
     return false;
