@@ -82,8 +82,8 @@ moved_by_wm() { find_window && ((x != 233 || y != 133)); }
 until_ok 5 moved_by_wm || fail "Alt+drag did not move the window"
 ax=$x ay=$y
 echo "Alt+drag put it at ($ax, $ay)"
-frame_drag 7 4
-expect_at $((ax + 7)) $((ay + 4)) "a drag by (7, 4) after Alt+drag"
+frame_drag 3 3
+expect_at $((ax + 3)) $((ay + 3)) "a drag by (3, 3) after Alt+drag"
 
 # --- A press swallowed by a disabled control (the board before a deal)
 # then slid onto the frame moves nothing, whatever the last press on the
@@ -113,9 +113,10 @@ until_ok 5 same_board back2 start || fail "the Load menu's way back"
 
 # --- Minimised, the window comes back on a second start: mapped, not
 # hidden, and the active window.
-xdotool windowminimize "$win" || fail "could not minimise"
 iconic() { xprop -id "$win" WM_STATE 2>/dev/null | grep -q 'Iconic'; }
-until_ok 5 iconic || fail "the window did not minimise"
+# A request the window manager was not ready for is asked again.
+minimise() { iconic || { xdotool windowminimize "$win" && until_ok 1 iconic; }; }
+until_ok 5 minimise || fail "the window did not minimise"
 timeout 5 "$work/game/kel" >"$work/kel-second.log" 2>&1
 rc=$?
 ((rc == 0)) || fail "the second start exited with $rc"
