@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Nowhere to show the window: no display, a display that is not there, a
-# video driver that draws into memory only, an 8-bit colour-mapped screen.
+# video driver that draws into memory only.
 # Each start prints one line on stderr naming the problem, exits 1 at once
 # and leaves the one-copy guard free, so a start on a real display then
 # works.
@@ -38,14 +38,7 @@ refused "a display that is not there" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISP
 refused "the offscreen driver" -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen DISPLAY=:4097
 refused "the dummy driver" -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy DISPLAY=:4097
 
-# An 8-bit colour-mapped screen gives SDL nothing to draw in.
-start_xvfb -screen 0 1280x1024x8
-refused "an 8-bit display" SDL_VIDEODRIVER=x11
-
 # The guard was never kept: a start on a real display shows the window.
-bg_kill() { kill "${bg[@]}" 2>/dev/null; wait 2>/dev/null; bg=(); }
-bg_kill
-rm -f "$work/displayfd"
 start_xvfb
 "$work/game/kel" >"$work/kel.log" 2>&1 &
 bg+=($!)

@@ -211,6 +211,7 @@ void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32
 SdlBackend::~SdlBackend() {
   signals_.Stop();
   CloseAudio();
+  mapped_.reset();  // its drawing context goes with SDL's display
   if (cursor_) SDL_FreeCursor(cursor_);
   if (window_) SDL_DestroyWindow(window_);
   if (videoUp_) SDL_Quit();
@@ -293,9 +294,13 @@ bool SdlBackend::Init() {
 #else
   ChooseScale(nullptr);
 #endif
-  // Some displays (8-bit colour-mapped X screens) give SDL no pixel format
-  // to draw in: the window would stay black, so say so instead.
-  if (SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN || !SDL_GetWindowSurface(window_)) {
+  // An 8-bit colour-mapped X screen gives SDL no pixel format to draw in:
+  // we put the frame up ourselves there. Any other display without one
+  // would leave the window black, so it is refused with a word why.
+  const bool noSurface =
+      SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN || !SDL_GetWindowSurface(window_);
+  if (noSurface) mapped_ = ColourMappedX11::Open(xDisplay_, xWindow_);
+  if (noSurface && !mapped_) {
     int bits = 0;
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) bits = SDL_BITSPERPIXEL(mode.format);
@@ -557,6 +562,10 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
 }
 
 void SdlBackend::Present(const Surface& frame) {
+  if (mapped_) {
+    PresentMapped(frame, {});
+    return;
+  }
   SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
   if (!s || frame.Empty()) return;
   frameW_ = frame.Width();
@@ -583,8 +592,22 @@ void SdlBackend::Present(const Surface& frame) {
   lost_ = false;
 }
 
+void SdlBackend::PresentMapped(const Surface& frame, const std::vector<Rect>& changed) {
+  if (!window_ || frame.Empty()) return;
+  // A new size, or a picture lost: the whole frame.
+  const bool whole = lost_ || frame.Width() != frameW_ || frame.Height() != frameH_;
+  frameW_ = frame.Width();
+  frameH_ = frame.Height();
+  mapped_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
+  lost_ = false;
+}
+
 void SdlBackend::Resend() {
   if (!window_ || frameW_ == 0) return;
+  if (mapped_) {
+    lost_ = true;  // the game draws it again
+    return;
+  }
   // The window surface still holds the last frame unless SDL made it anew;
   // then only the game can draw it again.
   if (SDL_GetWindowSurface(window_) == blitTarget_ && blitTarget_)
@@ -602,6 +625,10 @@ bool SdlBackend::TakeLost(InputEvent& ev) {
 }
 
 void SdlBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+  if (mapped_) {
+    if (!changed.empty()) PresentMapped(frame, changed);
+    return;
+  }
   SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
   const bool rgb = s && s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0;
   if (!s || s != blitTarget_ || frame.Width() != frameW_ || frame.Height() != frameH_ ||
@@ -753,6 +780,7 @@ ScreenInfo SdlBackend::Screen() {
     // 24 bits of colour in 32-bit pixels count as 32, as the game expects.
     info.bitsPixel = SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : SDL_BITSPERPIXEL(mode.format);
   }
+  if (mapped_) info.bitsPixel = mapped_->Depth();
   info.planes = 1;
   if (scale_ > 1) {
     // Enlarged, the window is an ordinary 96-dpi one on a screen of game
@@ -798,6 +826,7 @@ void SdlBackend::ShowWindow() {
 
 void SdlBackend::CloseWindow() {
   if (!window_) return;
+  mapped_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
 }

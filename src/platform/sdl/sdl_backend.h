@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/quit_signals.h"
+#include "platform/sdl/x11_colour_mapped.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -110,6 +111,7 @@ class SdlBackend : public Backend {
   // Sends the window surface again after an expose, or notes that the
   // frame it held is lost; TakeLost then hands that on as a Redraw event.
   void Resend();
+  void PresentMapped(const Surface& frame, const std::vector<Rect>& changed);
   bool TakeLost(InputEvent& ev);
   void LoadCursorAndIcon();
   // Back from minimised or hidden, on top and focused.
@@ -127,6 +129,8 @@ class SdlBackend : public Backend {
   QuitSignals signals_;
   SDL_Window* window_ = nullptr;
   bool everShown_ = false;  // the game has shown the window
+  // Set on a colour-mapped screen SDL cannot draw on: we draw through Xlib.
+  std::unique_ptr<ColourMappedX11> mapped_;
   SDL_Cursor* cursor_ = nullptr;
   uint32_t raiseEvent_ = 0;
   bool videoUp_ = false;
