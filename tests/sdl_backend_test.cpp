@@ -147,7 +147,7 @@ TEST(ColourMapped, TheNearestHeldColourStandsIn) {
   struct Case {
     uint32_t want, got;
   };
-  const Case cases[] = {{0xFFFFC0, 0xFFFF80}, {0xF0F0F0, 0xFFFFFF}, {0x200000, 0x000000},
+  const Case cases[] = {{0xFFFFA0, 0xFFFF80}, {0xFFFFC0, 0xFFFFFF}, {0xF0F0F0, 0xFFFFFF}, {0x200000, 0x000000},
                         {0xC00000, 0xFF0000}, {0xFF0000, 0xFF0000}};
   for (const Case& c : cases) EXPECT_EQ(NearestHeld(c.want, held), c.got) << std::hex << c.want;
   size_t at = 99;
