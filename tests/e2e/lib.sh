@@ -1,6 +1,7 @@
 # What the real-window tests share: a scratch folder cleaned up at exit with
 # every background process, failing with the game's logs, waiting for a
-# condition, a private X server, and finding and photographing the window.
+# condition or for a process to end, a private X server and a window manager
+# on it, and finding and photographing the window.
 # Sourced; the script sets `set -u` itself.
 
 work=$(mktemp -d)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,32 @@ int FromXState(unsigned state) {
   if (state & Button3Mask) m |= kRight;
   if (state & Button2Mask) m |= kMiddle;
   return m;
+}
+
+// SDL on X11 can send a request to our window just after it is destroyed
+// (a wake-up from another thread racing the close); Xlib's default answer
+// to the BadWindow that comes back is to end the process with status 1.
+// That one error is harmless: the window is gone because we are leaving.
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+std::atomic<unsigned long> gOurWindow{0};
+XErrorHandlerFn gNextHandler = nullptr;
+
+int OnXError(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow && e->resourceid != 0 && e->resourceid == gOurWindow.load()) return 0;
+  return gNextHandler ? gNextHandler(d, e) : 0;
+}
+
+// Before SDL starts: SDL keeps the handler it finds and puts it back as it
+// closes its connections, which is when that error is read. libX11 stays
+// loaded for the life of the process.
+void ForgiveGoneWindow() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+  if (!x11) return;
+  using Set = XErrorHandlerFn (*)(XErrorHandlerFn);
+  if (auto set = reinterpret_cast<Set>(dlsym(x11, "XSetErrorHandler"))) gNextHandler = set(OnXError);
 }
 
 // The X event behind a window-system event, if it is one.
@@ -234,6 +261,9 @@ bool SdlBackend::Init() {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const bool noDisplay = (!display || !*display) && (!wayland || !*wayland);
+#ifdef KEL_X11
+  ForgiveGoneWindow();
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
     error_ = noDisplay ? "no display" : SDL_GetError();
     return false;
@@ -275,6 +305,7 @@ bool SdlBackend::Init() {
   SDL_VERSION(&wm.version);
   if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
     xWindow_ = wm.info.x11.window;
+    gOurWindow.store(xWindow_);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     xDisplay_ = wm.info.x11.display;
     if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
