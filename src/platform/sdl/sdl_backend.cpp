@@ -144,7 +144,7 @@ void WindowTracker::Placed(int x, int y, uint64_t now) {
   x_ = x;
   y_ = y;
   pending_.push_back({x, y, now});
-  if (pending_.size() > 16) pending_.pop_front();
+  if (pending_.size() > 64) pending_.pop_front();  // a fast drag under a slow window manager
 }
 
 void WindowTracker::Forget(uint64_t now) {
