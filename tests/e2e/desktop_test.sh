@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The real game under a real window manager (openbox) on a private X server:
-# after the window manager moves the window (wmctrl, Alt+drag) the next drag
-# by the frame keeps the grabbed point under the pointer; a press on a
-# disabled control slid onto the frame moves nothing; a minimised window
-# comes back, raised and focused, on a second start; a chord on Load opens
-# its menu once and the menu still answers; SIGTERM, SIGINT and SIGHUP each
-# end the game with status 0 through its exit step.
+# after the window manager moves the window (wmctrl, a keyboard move,
+# Alt+drag) the next drag by the frame keeps the grabbed point under the
+# pointer; a press on a disabled control slid onto the frame moves nothing;
+# a minimised window comes back, raised and focused, on a second start; a
+# chord on Load opens its menu once and the menu still answers; SIGTERM,
+# SIGINT and SIGHUP each end the game with status 0 through its exit step.
 #
-# usage: desktop_test.sh KEL KEL_SCRIPT
+# usage: desktop_test.sh KEL KEL_SCRIPT KEL_WM_KEYMOVE
 set -u
 kel_src=${1:?path to kel}
 kel_script=${2:?path to kel-script}
+wm_keymove=${3:?path to kel-wm-keymove}
 
 source "$(dirname "$0")/lib.sh"
 start_xvfb
@@ -73,12 +74,23 @@ expect_at 203 153 "a drag by (3, 3) after the window manager's move"
 frame_drag 30 -20
 expect_at 233 133 "a longer drag after it"
 
+# --- A keyboard move (as from the window menu): the arrow keys move it,
+# Return ends the move.
+"$wm_keymove" "$win" || fail "could not start a keyboard move"
+xdotool key Right Right Right Down Down Return
+moved_by_keys() { find_window && ((x > 233 && y > 133)); }
+until_ok 5 moved_by_keys || fail "a keyboard move did not move the window (at ($x, $y))"
+kx=$x ky=$y
+echo "a keyboard move put it at ($kx, $ky)"
+frame_drag 3 3
+expect_at $((kx + 3)) $((ky + 3)) "a drag by (3, 3) after a keyboard move"
+
 # --- Alt+drag moves the window through the window manager; the game's own
 # drag then goes on from there.
 xdotool mousemove $((x + 150)) $((y + 150)) keydown alt mousedown 1
 for ((i = 0; i < 8; i++)); do xdotool mousemove_relative -- 10 5; done
 xdotool mouseup 1 keyup alt
-moved_by_wm() { find_window && ((x != 233 || y != 133)); }
+moved_by_wm() { find_window && ((x != kx + 3 || y != ky + 3)); }
 until_ok 5 moved_by_wm || fail "Alt+drag did not move the window"
 ax=$x ay=$y
 echo "Alt+drag put it at ($ax, $ay)"

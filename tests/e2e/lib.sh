@@ -77,7 +77,7 @@ shoot() {
 # settings; returns once it manages the screen.
 start_wm() {
   mkdir -p "$work/wm-config"
-  XDG_CONFIG_HOME=$work/wm-config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  XDG_CONFIG_HOME=$work/wm-config XDG_CACHE_HOME=$work/wm-config openbox --sm-disable >"$work/openbox.log" 2>&1 &
   bg+=($!)
   wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
   until_ok 15 wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
