@@ -2,8 +2,9 @@
 # The real game on an 8-bit colour-mapped X screen, where SDL has no pixel
 # format to draw in: the window shows the start screen of the 256-colour
 # set (as the headless game draws it with `depth 8`, but for the rarest
-# colours, which share the screen's few free cells), the picture animates
-# after a thumbnail is chosen, and SIGTERM ends it with status 0.
+# colours, which share the screen's few free cells), also after an expose;
+# the picture animates after a thumbnail is chosen, and SIGTERM ends it
+# with status 0.
 #
 # usage: depth8_test.sh KEL KEL_SCRIPT
 set -u
@@ -31,6 +32,11 @@ looks_right() {
 until_ok 10 looks_right ||
   fail "the 8-bit window is not the start screen: $(convert "$work/start8.png" -format '%k' info:) colours, RMSE $(rmse start8)"
 echo "start screen on 8 bits: RMSE $(rmse start8) from the headless picture"
+
+# Unmapped and mapped again, the window loses its picture and gets it back.
+xdotool windowunmap --sync "$win"
+xdotool windowmap --sync "$win"
+until_ok 10 looks_right || fail "after an expose the 8-bit window is not the start screen (RMSE $(rmse start8))"
 
 xdotool mousemove $((x + 43)) $((y + 320)) click 1
 shoot anim1
