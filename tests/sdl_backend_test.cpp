@@ -37,7 +37,12 @@ TEST(WindowTracker, LateReportsDoNotPullTheWindowBack) {
   };
   for (const auto& c : cases) {
     WindowTracker t;
-    for (const Step& s : c.steps) s.placed ? t.Placed(s.x, s.y, s.at) : t.Moved(s.x, s.y, s.at);
+    for (const Step& s : c.steps) {
+      if (s.placed)
+        t.Placed(s.x, s.y, s.at);
+      else
+        t.Moved(s.x, s.y, s.at);
+    }
     EXPECT_EQ(t.X(), c.wantX) << c.what;
     EXPECT_EQ(t.Y(), c.wantY) << c.what;
     EXPECT_EQ(t.Settled(c.steps.back().at), c.settled) << c.what;
@@ -124,4 +129,27 @@ TEST(Screen, ScaleNearestMakesBlocks) {
         EXPECT_EQ(dst[y * pitch + x], want) << "n " << n << " at " << x << "," << y;
       }
   }
+}
+
+TEST(WindowTracker, OnlyTheWindowManagersOwnMovesAreNews) {
+  WindowTracker t;
+  t.Placed(100, 50, 0);
+  EXPECT_FALSE(t.Moved(100, 50, 5)) << "our own placement echoed";
+  EXPECT_TRUE(t.Moved(200, 150, 3000)) << "moved by the window manager";
+  EXPECT_FALSE(t.Moved(200, 150, 3001)) << "told twice";
+  EXPECT_EQ(t.X(), 200);
+  EXPECT_EQ(t.Y(), 150);
+}
+
+TEST(ColourMapped, TheNearestHeldColourStandsIn) {
+  using kel::platform::NearestHeld;
+  const std::vector<uint32_t> held = {0xFFFFFF, 0x000000, 0xFF0000, 0xFFFF80};
+  struct Case {
+    uint32_t want, got;
+  };
+  const Case cases[] = {{0xFFFFA0, 0xFFFF80}, {0xFFFFC0, 0xFFFFFF}, {0xF0F0F0, 0xFFFFFF}, {0x200000, 0x000000},
+                        {0xC00000, 0xFF0000}, {0xFF0000, 0xFF0000}};
+  for (const Case& c : cases) EXPECT_EQ(NearestHeld(c.want, held), c.got) << std::hex << c.want;
+  size_t at = 99;
+  EXPECT_EQ(NearestHeld(0x123456, {}, &at), 0u) << "nothing held";
 }

@@ -112,8 +112,20 @@ void Game::BuildControls() {
   TimTime.Tick = [this] { ClockTick(); };
   TimAnimation.Tick = [this] { AnimationTick(); };
   for (int i = 0; i < 6; ++i) {
-    Lblbutton[i]->MouseDown = [this, i](int, int, float, float) { ButtonDown(i); };
-    Lblbutton[i]->MouseUp = [this, i](int, int, float, float) { ButtonUp(i); };
+    // A hot spot acts on the release of the button that pressed it, once,
+    // and only while it is still enabled; the other presses and releases of
+    // a chord are not its own. A release it refuses puts the face back up.
+    Lblbutton[i]->MouseDown = [this, i](int b, int, float, float) {
+      if (b == ui.CaptureButton()) ButtonDown(i);
+    };
+    Lblbutton[i]->MouseUp = [this, i](int b, int, float, float) {
+      if (b != ui.CaptureButton()) return;
+      if (Lblbutton[i]->EffectivelyEnabled()) {
+        ButtonUp(i);
+      } else {
+        PaintFace(i, false);
+      }
+    };
   }
   PicMain.MouseDown = [this](int b, int, float x, float y) { BoardDown(b, x, y); };
   PicMain.DblClick = [this] { BoardDblClick(); };

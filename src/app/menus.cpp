@@ -47,7 +47,11 @@ int RowAt(float y, int rows) {
 
 void Game::OpenEndMenu() { OpenMenu(kEnd, kEndItems, 4, kModeEndMenu); }
 
-void Game::OpenLoadMenu() { OpenMenu(kLoad, kLoadItems, 2, static_cast<uint8_t>(s.Mode + 6)); }
+void Game::OpenLoadMenu() {
+  // Opened from picture choice (6) or from play (7), never over a menu.
+  if (s.Mode != kModeChoose && s.Mode != kModePlay) return;
+  OpenMenu(kLoad, kLoadItems, 2, static_cast<uint8_t>(s.Mode + 6));
+}
 
 void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mode) {
   PicSel[0]->Enabled = false;
@@ -268,7 +272,9 @@ void Game::SkinDown(float x, float y) {
 }
 
 void Game::SkinMove(int buttons, float x, float y) {
-  if (buttons != platform::kLeft) return;
+  // Only a press the skin took anchors a drag: one swallowed by a disabled
+  // control and slid onto the frame left ClickX and ClickY as they were.
+  if (buttons != platform::kLeft || ui.Captured() != &picform) return;
   ui.PlaceWindow(ui.WindowLeft() + static_cast<int>(std::lround(x - s.ClickX)),
                  ui.WindowTop() + static_cast<int>(std::lround(y - s.ClickY)));
 }

@@ -16,7 +16,9 @@ enum MouseButton : int { kLeft = 1, kRight = 2, kMiddle = 4 };
 
 struct InputEvent {
   // Redraw: the window lost its picture; the next present must be whole.
-  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw } kind = None;
+  // Moved: something else (the window manager) put the window at (x, y),
+  // in screen pixels.
+  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved } kind = None;
   int x = 0;  // window pixels
   int y = 0;
   int button = 0;   // the button pressed or released

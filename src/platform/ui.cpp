@@ -45,10 +45,14 @@ void Ui::Dispatch(const InputEvent& ev) {
           return;
         }
         capture_ = target;
+        captureButton_ = ev.button;
       }
       captureButtons_ |= ev.button;
-      bool dbl = ev.clicks % 2 == 0 && target == lastPressed_;
-      lastPressed_ = dbl ? nullptr : target;
+      // Only the left button double-clicks; any other press is a plain one
+      // and ends a left click's chance of becoming a double.
+      const bool left = ev.button == kLeft;
+      bool dbl = left && ev.clicks % 2 == 0 && target == lastPressed_;
+      lastPressed_ = dbl || !left ? nullptr : target;
       local(target, ev.x, ev.y, lx, ly);
       target->OnMouseDown(*this, ev.button, lx, ly);
       if (closed_) return;
@@ -90,6 +94,11 @@ void Ui::Dispatch(const InputEvent& ev) {
     case InputEvent::Redraw:
       exposed_ = true;
       dirty_ = true;
+      break;
+    case InputEvent::Moved:
+      // Moved by the window manager: the next drag starts from there.
+      winLeft_ = ev.x;
+      winTop_ = ev.y;
       break;
     default:
       break;

@@ -36,6 +36,11 @@ class Ui {
 
   // Input.
   void Dispatch(const InputEvent& ev);
+  // The control that took the press still held (null: none). The button
+  // of the press that began the latest capture (the first of a chord); it
+  // stays readable in the handler of the release that ends the capture.
+  const Control* Captured() const { return capture_; }
+  int CaptureButton() const { return captureButton_; }
 
   // Timers.
   void AddTimer(Timer* t);
@@ -99,6 +104,7 @@ class Ui {
   Surface frame_;
   Control* capture_ = nullptr;
   int captureButtons_ = 0;
+  int captureButton_ = 0;
   Control* lastPressed_ = nullptr;
   std::vector<int> sounds_;
   std::vector<std::string> messages_;

@@ -73,6 +73,8 @@ class Driver {
 
   // Returns an error message for a malformed line, or nothing.
   std::optional<std::string> Line(const std::string& line);
+  // The game's state once started, else null.
+  const kel::State* GameState() const { return game_ ? &game_->s : nullptr; }
 
  private:
   std::optional<std::string> Setting(const std::vector<std::string>& w);
@@ -264,8 +266,7 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
   long long x = 0, y = 0;
   if (c == "down" || c == "up" || c == "click" || c == "dblclick" || c == "move") {
     if (!num(1, x) || !num(2, y)) return "'" + c + "' takes X Y";
-    size_t maxWords = c == "dblclick" ? 3 : 4;
-    if (w.size() > maxWords) return "too many words for '" + c + "'";
+    if (w.size() > 4) return "too many words for '" + c + "'";
     int button = platform::kLeft;
     if (w.size() == 4) {
       auto b = ButtonNamed(w[3], c == "move");
@@ -286,13 +287,20 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
       Input(K::MouseDown, xi, yi, button, held_ | button, 1);
       Input(K::MouseUp, xi, yi, button, held_, 1);
     } else if (c == "dblclick") {
-      Input(K::MouseDown, xi, yi, platform::kLeft, platform::kLeft, 1);
-      Input(K::MouseUp, xi, yi, platform::kLeft, 0, 1);
-      Input(K::MouseDown, xi, yi, platform::kLeft, platform::kLeft, 2);
-      Input(K::MouseUp, xi, yi, platform::kLeft, 0, 2);
+      Input(K::MouseDown, xi, yi, button, held_ | button, 1);
+      Input(K::MouseUp, xi, yi, button, held_, 1);
+      Input(K::MouseDown, xi, yi, button, held_ | button, 2);
+      Input(K::MouseUp, xi, yi, button, held_, 2);
     } else {
       Input(K::MouseMove, xi, yi, 0, button, 0);
     }
+    return std::nullopt;
+  }
+  if (c == "moved") {
+    if (w.size() != 3 || !num(1, x) || !num(2, y) || x < -100000 || x > 100000 || y < -100000 ||
+        y > 100000)
+      return "'moved' takes X Y (screen pixels)";
+    Input(platform::InputEvent::Moved, static_cast<int>(x), static_cast<int>(y), 0, held_, 0);
     return std::nullopt;
   }
   if (c == "wait") {
@@ -352,6 +360,11 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
 }  // namespace
 
 int Run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir) {
+  return Run(in, out, err, dir, nullptr);
+}
+
+int Run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir,
+        const std::function<void(const State&)>& after) {
   Driver d(out, dir);
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
@@ -360,6 +373,8 @@ int Run(std::istream& in, std::ostream& out, std::ostream& err, const std::files
       err << "kel-script: line " << n << ": " << *e << "\n";
       return 2;
     }
+    if (after)
+      if (const kel::State* s = d.GameState()) after(*s);
   }
   out.flush();
   return 0;
