@@ -90,8 +90,8 @@ void MessageBoxView::Set(const std::string& caption, const std::string& text, co
   const int w = std::clamp(textW + 2 * kPadX, kMinW, maxBoxW);
   const int h = kBarH + 16 + lineH * static_cast<int>(lines_.size()) + 14 + kButtonH + 12;
   button_ = Rect{(w - kButtonW) / 2, h - 12 - kButtonH, kButtonW, kButtonH};
-  // Centred over the window, shadow and all.
-  Move((windowW - w - kShadow) / 2, (windowH - h - kShadow) / 2, w + kShadow, h + kShadow);
+  // The box in the middle of the window; its shadow hangs off to the lower right.
+  Move((windowW - w) / 2, (windowH - h) / 2, w + kShadow, h + kShadow);
   Draw();
 }
 
