@@ -7,7 +7,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
   libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 nlohmann-json3-dev \
   libgtest-dev libbenchmark-dev
-TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db
+TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db \
+  openbox pulseaudio pulseaudio-utils
 
 .PHONY: all play test build deps test-deps assets clean bench fuzz
 

@@ -29,6 +29,7 @@ constexpr int kRate = 22050;  // the sounds are 22050 Hz, 8-bit, mono
 constexpr Color kCursorClear = 0xFF00FF;
 // A silent device still wakes the process; let it go after this long.
 constexpr uint64_t kAudioLingerMs = 2000;
+constexpr int kLeadInMs = 20;
 // A window-manager report older than this no longer answers a placement.
 constexpr uint64_t kPlacementAgeMs = 1000;
 
@@ -649,6 +650,7 @@ void SdlBackend::CloseAudio() {
 }
 
 void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
+  const bool fresh = !audio_;
   if (!wav || size == 0 || !OpenAudio()) return;
   SDL_AudioSpec format;
   Uint8* buf = nullptr;
@@ -677,11 +679,20 @@ void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
   }
   // A new sound stops the one playing.
   SDL_ClearQueuedAudio(audio_);
+  // A device just opened loses its first few milliseconds while the sound
+  // server starts the stream: a short silence goes first, so that the
+  // tick's attack is heard.
+  Uint32 lead = 0;
+  if (fresh) {
+    const std::vector<uint8_t> silence(kRate * kLeadInMs / 1000, 0x80);
+    lead = static_cast<Uint32>(silence.size());
+    SDL_QueueAudio(audio_, silence.data(), lead);
+  }
   SDL_QueueAudio(audio_, data, len);
   SDL_FreeWAV(buf);
   SDL_PauseAudioDevice(audio_, 0);
   playing_ = true;
-  soundEnd_ = NowMs() + static_cast<uint64_t>(len) * 1000 / kRate + 1;
+  soundEnd_ = NowMs() + static_cast<uint64_t>(lead + len) * 1000 / kRate + 1;
 }
 
 void SdlBackend::FinishSound() {
