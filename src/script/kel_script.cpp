@@ -351,7 +351,8 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
                          : w[1] == "clock"   ? &game_->TimTime
                                              : nullptr;
     if (!t) return "'tick' takes animation or clock";
-    for (long long i = 0; i < n && !ui_->Closed() && t->Enabled(); ++i) {
+    // Under a message box the timers wait.
+    for (long long i = 0; i < n && !ui_->Closed() && !ui_->ShowingMessage() && t->Enabled(); ++i) {
       if (t->Tick) t->Tick();
       Settle();
     }
