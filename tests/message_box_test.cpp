@@ -138,6 +138,14 @@ TEST(MessageBox, TimersWaitAndTheWindowStaysPainted) {
     r.kind = InputEvent::Redraw;
     f.Send(r);
   });
+  // OK pressed and slid off again: the box is painted anew, over what lies
+  // beneath painted anew too, so the shadow darkens it only once.
+  f.steps.push_back([&] {
+    int x = 0, y = 0;
+    f.Ok(x, y);
+    f.Send(Fixture::Mouse(InputEvent::MouseDown, x, y));
+    f.Send(Fixture::Mouse(InputEvent::MouseMove, x, y + 40));
+  });
   f.steps.push_back([&] {
     up = f.backend.LastFrame();
     f.Send(Fixture::Key(kKeyReturn));
@@ -160,6 +168,7 @@ TEST(MessageBox, TimersWaitAndTheWindowStaysPainted) {
         ++shadow;
         continue;
       }
+      ASSERT_NE(c, Rgb(2, 5, 7)) << "darkened twice at " << x << "," << y;
       minX = std::min(minX, x), maxX = std::max(maxX, x);
       minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
