@@ -221,7 +221,7 @@ TEST(LongRun, RenderedTextsAndSoundsStayBounded) {
   const TextImage first = RenderText(font, "0:00:00");
   // Ten hours of clock labels: one new text a second.
   for (int s = 1; s < 36000; s += 7) RenderText(font, std::to_string(s / 3600) + ":" + std::to_string(s % 3600));
-  EXPECT_LE(TextImagesKept(), 256u);
+  EXPECT_LE(TextImagesKept(), 64u);
   const TextImage& again = RenderText(font, "0:00:00");
   EXPECT_EQ(again.Width, first.Width);
   EXPECT_EQ(again.Mask, first.Mask) << "a text rendered anew looks the same";

@@ -77,8 +77,9 @@ std::string Resolve(const std::string& face) {
 }
 
 // Texts drawn lately, for the next paint of the same words. The clock
-// draws a new text every second, so only the latest few hundred are kept.
-constexpr size_t kTextImagesKept = 256;
+// draws a new text every second, so only the latest few dozen are kept:
+// enough for a screen's words, and full within the first minute.
+constexpr size_t kTextImagesKept = 48;
 using TextKey = std::tuple<std::string, int, bool, std::string>;
 
 struct FontCache {
