@@ -75,4 +75,5 @@ done
 last=${samples[-1]#*:}
 echo "real: VmRSS every 10 s (s:KiB): ${samples[*]}"
 echo "real: ${minutes} min animating: ${at_minute} KiB at 1 min, at most ${max_after} KiB after it, ${last} KiB at the end: rose $((max_after - at_minute)) KiB after the first minute"
-echo "memory: virtual 1 h ${one} KiB, 10 h ${ten} KiB (+${diff_kib} KiB, budget < 1024) | real ${minutes} min: +$((max_after - at_minute)) KiB after the first minute (budget 0)"
+printf 'memory: virtual 1 h %d KiB, 10 h %d KiB (%+d KiB, budget < 1024) | real %d min: %+d KiB after the first minute (budget 0)\n' \
+  "$one" "$ten" "$diff_kib" "$minutes" $((max_after - at_minute))
