@@ -288,6 +288,8 @@ void Ui::MessageBox(const std::string& text) {
   modal_ = false;
   box_->Visible = false;
   box_->SetPressed(false);
+  // A press on OK still held (Enter took the box first) belongs to nobody.
+  captureButtons_ = 0;
   dirty_ = true;
 }
 
