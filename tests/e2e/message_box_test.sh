@@ -34,6 +34,19 @@ read -r okx oky < <(sed -n 2p <<<"$out" | sed -E 's/.*"Button":\{"Left":([0-9]+)
 [[ -n ${okx:-} ]] || fail "no OK button in: $out"
 
 ae() { compare -metric AE "$1" "$2" null: 2>&1; }
+children() {  # of process $1, from /proc (no procps needed)
+  local p
+  for p in /proc/[0-9]*; do
+    [[ $(sed -E 's/.*\) //' "$p/stat" 2>/dev/null | cut -d' ' -f2) == "$1" ]] && echo "${p#/proc/}"
+  done
+}
+# Processes running the game's binary.
+running_game() {
+  local p
+  for p in /proc/[0-9]*; do
+    [[ $(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) == "$work/game/kel"* ]] && echo "${p#/proc/}"
+  done
+}
 at() { xdotool mousemove $((x + $1)) $((y + $2)); }
 # Starts a copy on the damaged save and opens the box; its pid in $kel.
 open_box() {
@@ -60,7 +73,7 @@ exits_within() {  # $1 seconds; the status in $status
 
 # --- No window manager: a click on OK.
 open_box click
-[[ -z $(pgrep -P "$kel") ]] || fail "a child process runs beside the game: $(pgrep -a -P "$kel")"
+[[ -z $(children "$kel") ]] || fail "a child process runs beside the game: $(children "$kel")"
 # Another window over the box and gone again: the game paints it all back.
 display -geometry +$((x + 40))+$((y + 100)) -size 300x150 xc:red &
 cover=$!
@@ -94,7 +107,7 @@ open_box term
 kill -TERM "$kel"
 exits_within 3 || fail "SIGTERM with the box up did not end the game"
 ((status == 0)) || fail "ended with status $status"
-[[ -z $(pgrep -f "$work/game/kel") ]] || fail "something of the game is left: $(pgrep -a -f "$work/game/kel")"
+[[ -z $(running_game) ]] || fail "something of the game is left: $(running_game)"
 # The lock went with it: the next start opens its window.
 "$work/game/kel" >"$work/kel-next.log" 2>&1 &
 kel=$!
