@@ -44,7 +44,7 @@ children() {  # of process $1, from /proc (no procps needed)
 running_game() {
   local p
   for p in /proc/[0-9]*; do
-    [[ $(tr '\0' ' ' <"$p/cmdline" 2>/dev/null) == "$work/game/kel"* ]] && echo "${p#/proc/}"
+    [[ $(tr '\0' ' ' 2>/dev/null <"$p/cmdline") == "$work/game/kel"* ]] && echo "${p#/proc/}"
   done
 }
 at() { xdotool mousemove $((x + $1)) $((y + $2)); }
