@@ -5,10 +5,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
-  libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 nlohmann-json3-dev \
+  libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core fonts-dejavu-extra fonts-open-sans nlohmann-json3-dev \
   libgtest-dev libbenchmark-dev
-TEST_PKGS = xvfb xdotool imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db librsvg2-bin reuse \
-  $(DEB_PKGS)
+TEST_PKGS = xvfb xdotool openbox wmctrl imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db librsvg2-bin reuse \
+  pulseaudio pulseaudio-utils $(DEB_PKGS)
 
 .PHONY: all play test build deps test-deps assets clean bench fuzz deb screenshots web serve-web web-test
 
@@ -57,6 +57,16 @@ bench: test-deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kel kel-bench kel-bare-sdl kel-first-frame
 	bash bench/run-all.sh $(BENCH_BUILD)
 
+# Memory over long sessions (docs/performance.md): 1 and 10 hours of
+# virtual play, then MEMORY_MINUTES of the real window animating.
+MEMORY_MINUTES ?= 10
+.PHONY: bench-memory
+bench-memory: test-deps
+	@bash tools/ensure-packages.sh $(BENCH_PKGS)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKEL_BUILD_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kel kel-script
+	bash bench/memory.sh $(BENCH_BUILD) $(MEMORY_MINUTES)
+
 # libFuzzer with clang, every target FUZZ_SECONDS long (docs/reliability.md).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -79,10 +89,12 @@ deb: deps
 	bash tools/make-deb.sh "$(CURDIR)" "$(DEB_OUT)" $(JOBS)
 	lintian --fail-on error,warning "$(DEB_OUT)"/kel_*.deb
 
-# The two 760 x 780 screenshots in docs/, from the doubled window.
+# The screenshots in docs/: the listing's two at 760 x 780 from the doubled
+# window, and kel-script's screens and animation strips.
 screenshots: test-deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target kel kel-script
 	bash tools/make-screenshots.sh $(BUILD)
+	python3 tools/make-screenshots.py $(BUILD)
 
 # Kel in the browser: $(WEB_BUILD)/kel.html, kel.js and kel.wasm, built by
 # Debian's emscripten. The glyph atlas and the embedded assets come from the

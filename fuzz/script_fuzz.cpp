@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/invariants.h"
 #include "fuzz_util.h"
 #include "script/kel_script.h"
 
@@ -58,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::istringstream in(text);
   std::ostringstream out, err;
-  const int rc = kel::script::Run(in, out, err, dir / "run");
+  // Whatever the lines did, the state stays one the game can be in.
+  const int rc = kel::script::Run(in, out, err, dir / "run", [](const kel::State& s) {
+    KEL_FUZZ_CHECK(kel::StateBroken(s).empty());
+  });
   KEL_FUZZ_CHECK(rc == 0 || rc == 2);
   KEL_FUZZ_CHECK((rc == 2) == (err.str().rfind("kel-script: line ", 0) == 0));
   return 0;

@@ -19,7 +19,7 @@ int main() {
 
   platform::SdlBackend backend;
   if (!backend.Init()) {
-    std::fprintf(stderr, "kel: cannot open the window: %s\n", backend.Error().c_str());
+    std::fprintf(stderr, "kel: cannot open a window: %s\n", backend.Error().c_str());
     return 1;
   }
   instance.SetRaiseHandler([&backend] { backend.RequestRaise(); });

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -258,10 +259,10 @@ TEST(StartUp, FirstStartCreatesEmptyRecordsAndShowsTheTitleScreen) {
     // Title art at (10, 35) on a black board, the version line in its colours.
     EXPECT_TRUE(SameRegion(shot, kBoardX + 10, kBoardY + 35, Bmp(c.base + 3), 0, 0, 235, 157));
     EXPECT_EQ(CountColour(shot, kBoardX, kBoardY, 256, 35, kBlack), 256 * 35);
-    EXPECT_GT(CountColour(shot, kBoardX + 70, kBoardY + 225, 9, 16, kCyan), 0);
-    EXPECT_GT(CountColour(shot, kBoardX + 79, kBoardY + 225, 7, 16, kYellow), 0);
-    EXPECT_GT(CountColour(shot, kBoardX + 86, kBoardY + 225, 10, 16, kMagenta), 0);
-    EXPECT_GT(CountColour(shot, kBoardX + 97, kBoardY + 225, 150, 16, kWhite), 0);
+    EXPECT_GT(CountCoverage(shot, kBoardX + 70, kBoardY + 225, 9, 16, kCyan), 0);
+    EXPECT_GT(CountCoverage(shot, kBoardX + 79, kBoardY + 225, 7, 16, kYellow), 0);
+    EXPECT_GT(CountCoverage(shot, kBoardX + 86, kBoardY + 225, 10, 16, kMagenta), 0);
+    EXPECT_GT(CountCoverage(shot, kBoardX + 97, kBoardY + 225, 150, 16, kWhite), 0);
     // Thumbnails in slots 0 and 1; the others as cleared, light yellow.
     EXPECT_TRUE(SameRegion(shot, SlotX(0), kSlotY, Thumb1(c.base), 0, 0, 64, 64));
     EXPECT_TRUE(SameRegion(shot, SlotX(1), kSlotY, Thumb2(c.base), 0, 0, 64, 64));
@@ -285,15 +286,17 @@ TEST(StartUp, ThirdThumbnailOnlyOnceClearedIsThree) {
     EXPECT_EQ(st["PicBox"][2], cleared == 3);
     Surface shot = s.Shot();
     if (cleared == 3) {
-      // The balls on black, unscaled, under a large white mark.
+      // The balls on black, unscaled, under a large white mark: every
+      // pixel is the picture or white blended over it.
       Surface ref = BallsUnderTheMark(0);
       int white = 0, wrong = 0;
       for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
           Color c = shot.At(SlotX(2) + x, kSlotY + y);
-          if (c == kWhite)
+          if (c == ref.At(x, y)) continue;
+          if (IsBlendOver(c, ref.At(x, y), kWhite))
             ++white;
-          else if (c != ref.At(x, y))
+          else
             ++wrong;
         }
       EXPECT_GT(white, 100);
@@ -318,7 +321,7 @@ TEST(StartUp, SmallScreenAndLargeFontsStillPlay) {
   // Centred, overhanging the screen's edges.
   EXPECT_EQ(st["Window"], Json({{"Left", -40}, {"Top", -95}}));
   Surface before = s.Shot();
-  EXPECT_GT(CountColour(before, kBoardX + 70, kBoardY + 225, 9, 16, kCyan), 0);
+  EXPECT_GT(CountCoverage(before, kBoardX + 70, kBoardY + 225, 9, 16, kCyan), 0);
   s.Do(Click(SlotAt(0, 0)));
   s.Do(Click(HotSpot(kStart)));
   s.Do("wait 1000");
@@ -420,6 +423,40 @@ TEST(Tray, ScrollBarBringsEverySlotIntoView) {
   EXPECT_TRUE(SameRegion(shot, SlotX(15, 748), kSlotY, s.SurfaceNamed("PicBox(15)"), 0, 0, 64, 64));
 }
 
+// ------------------------------------------------------------------ text
+
+TEST(Text, GlyphsHaveSoftEdgesAndFullStems) {
+  platform::SetTextTwipsPerPixel(15);
+  for (const platform::Font& f : {platform::Font{app::kJapaneseFace, 12, false},
+                                  platform::Font{app::kJapaneseFace, 9, false},
+                                  platform::Font{app::kDefaultFace, 22, false}}) {
+    SCOPED_TRACE(f.Face + " " + std::to_string(f.Size));
+    const platform::TextImage& img = platform::RenderText(f, "Kel");
+    int soft = 0, full = 0;
+    for (uint8_t a : img.Mask) {
+      soft += a > 0 && a < 255;
+      full += a == 255;
+    }
+    EXPECT_GT(soft, 5);
+    EXPECT_GT(full, 0);
+  }
+}
+
+TEST(Text, TheClearScreensTitleFitsItsScreenWithItsShadow) {
+  // Printed at (5, 5) for the shadow, on the 192-pixel square the closing
+  // animation turns onto the board.
+  for (int twips : {15, 12}) {
+    SCOPED_TRACE(twips);
+    platform::SetTextTwipsPerPixel(twips);
+    double points = std::floor(twips / 15.0 * 22);
+    const platform::TextImage& img = platform::RenderText(platform::Font{app::kDefaultFace, points, false},
+                                                          "Congratulation");
+    EXPECT_GT(img.Width, 100);
+    EXPECT_LE(5 + img.Width, 192);
+  }
+  platform::SetTextTwipsPerPixel(15);
+}
+
 // -------------------------------------------------------------- whole game
 
 TEST(WholeGame, PicturesOneAndTwoByClicksUnlockTheThird) {
@@ -475,7 +512,7 @@ TEST(WholeGame, PicturesOneAndTwoByClicksUnlockTheThird) {
     Surface shot = s.Shot();
     std::vector<std::string> best{t, "", "", "", ""};
     EXPECT_TRUE(SameRegion(shot, kBoardX + 32, kBoardY + 32, ClearScreen(t, best), 0, 0, 192, 192));
-    EXPECT_GT(CountColour(shot, kBoardX + 32, kBoardY + 32, 192, 40, kGreen), 50);
+    EXPECT_GT(CountCoverage(shot, kBoardX + 32, kBoardY + 32, 192, 40, kGreen), 50);
     EXPECT_EQ(CountColour(shot, kBoardX, kBoardY, 256, 32, kLightYellow), 256 * 32);
     EXPECT_EQ(CountColour(shot, kBoardX + 224, kBoardY + 32, 32, 192, kLightYellow), 32 * 192);
     EXPECT_TRUE(SameRegion(shot, SlotX(0), kSlotY, Thumb1(0), 0, 0, 64, 64));
@@ -773,6 +810,69 @@ TEST(SaveLoad, DamagedSaveFilesAreReportedOnce) {
   }
 }
 
+// Kept up, the damaged-save box holds the game until OK is pressed, by a
+// click or either Enter key. It sits in the middle of the window, which is
+// painted as it stands around and beneath its shadow.
+TEST(SaveLoad, DamagedSaveBoxWaitsForOk) {
+  const SavedGame& valid = ValidSave();
+  SaveFile f = SaveFile::Parse(valid.bytes);
+  SetPlainChar(f.State, PlainPieceText(valid.state["Pieces"]), 18 * 2 + 5, 'A');
+  struct Case {
+    const char* name;
+    std::string dismiss;  // empty: a click on OK
+  } cases[] = {{"a click on OK", ""}, {"Return", "key return"}, {"keypad Enter", "key enter"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    WriteBytes(d / "save.dat", f.Bytes());
+    Session s(d.path());
+    s.Do("messagebox 1\nstart");
+    const Surface choosing = s.Shot();
+    s.Do(Click(HotSpot(kLoad)) + "\n" + Click(MenuAt(65)));
+    Json box = s.Query("box");
+    ASSERT_TRUE(box.is_object()) << "no box is up";
+    EXPECT_EQ(box["Lines"], Json({kDamagedText}));
+    EXPECT_EQ(s.Query("messages"), Json({kDamagedText}));
+    EXPECT_EQ(s.Query("sounds"), Json({55, 57}));
+    const int l = box["Left"], t = box["Top"], w = box["Width"], h = box["Height"];
+    EXPECT_LE(std::abs(l + w / 2 - 190), 2) << "centred across";
+    EXPECT_LE(std::abs(t + h / 2 - 195), 2) << "centred down";
+    const Pt ok{box["Button"]["Left"].get<int>() + box["Button"]["Width"].get<int>() / 2,
+                box["Button"]["Top"].get<int>() + box["Button"]["Height"].get<int>() / 2};
+
+    // Nothing gets past it: presses on the game, the other keys, a right
+    // click and a click beside OK, a press slid off OK, time passing.
+    s.Do(Click(HotSpot(kEnd)) + "\n" + Click(SlotAt(0, 0)) + "\nkey escape\nkey other\n" +
+         Click(ok, "right") + "\n" + Click({ok.x + 60, ok.y}) + "\ndown " + std::to_string(ok.x) +
+         " " + std::to_string(ok.y) + "\nmove " + std::to_string(ok.x) + " " +
+         std::to_string(ok.y + 40) + " left\nup " + std::to_string(ok.x) + " " +
+         std::to_string(ok.y + 40) + "\nwait 3000");
+    ASSERT_TRUE(s.Query("box").is_object()) << "the box went without OK";
+    Json st = s.State();
+    EXPECT_EQ(st["Mode"], 6);
+    EXPECT_EQ(st["running"], true);
+    EXPECT_EQ(s.Query("sounds"), Json::array()) << "nothing beneath heard the presses";
+
+    // Drawn over the window as it stands: outside the box and its shadow,
+    // every pixel is picture choice's.
+    const Surface shot = s.Shot();
+    const int right = l + w + 4, bottom = t + h + 4;
+    EXPECT_TRUE(SameRegion(shot, 0, 0, choosing, 0, 0, 380, t));
+    EXPECT_TRUE(SameRegion(shot, 0, bottom, choosing, 0, bottom, 380, 390 - bottom));
+    EXPECT_TRUE(SameRegion(shot, 0, t, choosing, 0, t, l, h + 4));
+    EXPECT_TRUE(SameRegion(shot, right, t, choosing, right, t, 380 - right, h + 4));
+    EXPECT_GT(CountColour(shot, l, t, w, h, platform::kWhite), w * h / 3) << "the box's snow body";
+
+    s.Do(c.dismiss.empty() ? Click(ok) : c.dismiss);
+    EXPECT_TRUE(s.Query("box").is_null()) << "OK did not close it";
+    st = s.State();
+    EXPECT_EQ(st["Mode"], 0);
+    EXPECT_EQ(st["Lblbutton"][kLoad], false);
+    EXPECT_TRUE(SameRegion(s.Shot(), 0, 0, choosing, 0, 0, 380, 390)) << "the box left a mark";
+    EXPECT_EQ(s.Finish(), 0);
+  }
+}
+
 // ------------------------------------------------------------------ menus
 
 TEST(Menus, ReleaseRowsAtTheirBoundaries) {
@@ -901,7 +1001,7 @@ TEST(Menus, HighlightFollowsThePointerAndTheWindowStillMoves) {
   // Rows k = 0..3 cover overlay y 60 + 20k up to 80 + 20k.
   auto rows = [](const Surface& o, Color c) {
     std::vector<int> n;
-    for (int k = 0; k < 4; ++k) n.push_back(CountColour(o, 0, 60 + 20 * k, 256, 20, c));
+    for (int k = 0; k < 4; ++k) n.push_back(CountCoverage(o, 0, 60 + 20 * k, 256, 20, c));
     return n;
   };
   Surface o = s.SurfaceNamed("PicWork(0)");

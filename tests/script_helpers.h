@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +259,39 @@ inline int CountColour(const Surface& img, int x0, int y0, int w, int h, platfor
   for (int y = y0; y < y0 + h; ++y)
     for (int x = x0; x < x0 + w; ++x)
       if (img.Contains(x, y) && img.At(x, y) == c) ++n;
+  return n;
+}
+
+// True when `px` is colour c blended over `under` at some coverage (0 to
+// 255, each channel rounded), as text is drawn.
+inline bool IsBlendOver(platform::Color px, platform::Color under, platform::Color c) {
+  auto ch = [](platform::Color v, int shift) { return static_cast<int>((v >> shift) & 255); };
+  // The coverage from the channel where c and under differ most.
+  int best = 0, shift = 0;
+  for (int sh : {16, 8, 0})
+    if (std::abs(ch(c, sh) - ch(under, sh)) > best) best = std::abs(ch(c, sh) - ch(under, sh)), shift = sh;
+  if (best == 0) return px == under;
+  double a = static_cast<double>(ch(px, shift) - ch(under, shift)) / (ch(c, shift) - ch(under, shift));
+  if (a < -0.01 || a > 1.01) return false;
+  for (int sh : {16, 8, 0})
+    if (std::abs(ch(px, sh) - (ch(under, sh) + a * (ch(c, sh) - ch(under, sh)))) > 1.5) return false;
+  return true;
+}
+
+// Pixels inked by text of colour c over a plain ground, the soft edges
+// included; below an eighth of coverage (32 levels in every channel) a
+// pixel could be many colours' and counts for none.
+inline int CountCoverage(const Surface& img, int x0, int y0, int w, int h, platform::Color c,
+                         platform::Color ground = platform::kBlack) {
+  auto far = [ground](platform::Color px) {
+    for (int sh : {16, 8, 0})
+      if (std::abs(static_cast<int>((px >> sh) & 255) - static_cast<int>((ground >> sh) & 255)) >= 32) return true;
+    return false;
+  };
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x)
+      if (img.Contains(x, y) && far(img.At(x, y)) && IsBlendOver(img.At(x, y), ground, c)) ++n;
   return n;
 }
 

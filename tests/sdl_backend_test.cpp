@@ -1,9 +1,14 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
+
+#include "platform/resources.h"
 
 using kel::platform::TwipsPerPixel;
 using kel::platform::WindowTracker;
@@ -37,7 +42,12 @@ TEST(WindowTracker, LateReportsDoNotPullTheWindowBack) {
   };
   for (const auto& c : cases) {
     WindowTracker t;
-    for (const Step& s : c.steps) s.placed ? t.Placed(s.x, s.y, s.at) : t.Moved(s.x, s.y, s.at);
+    for (const Step& s : c.steps) {
+      if (s.placed)
+        t.Placed(s.x, s.y, s.at);
+      else
+        t.Moved(s.x, s.y, s.at);
+    }
     EXPECT_EQ(t.X(), c.wantX) << c.what;
     EXPECT_EQ(t.Y(), c.wantY) << c.what;
     EXPECT_EQ(t.Settled(c.steps.back().at), c.settled) << c.what;
@@ -124,4 +134,53 @@ TEST(Screen, ScaleNearestMakesBlocks) {
         EXPECT_EQ(dst[y * pitch + x], want) << "n " << n << " at " << x << "," << y;
       }
   }
+}
+
+TEST(WindowTracker, OnlyTheWindowManagersOwnMovesAreNews) {
+  WindowTracker t;
+  t.Placed(100, 50, 0);
+  EXPECT_FALSE(t.Moved(100, 50, 5)) << "our own placement echoed";
+  EXPECT_TRUE(t.Moved(200, 150, 3000)) << "moved by the window manager";
+  EXPECT_FALSE(t.Moved(200, 150, 3001)) << "told twice";
+  EXPECT_EQ(t.X(), 200);
+  EXPECT_EQ(t.Y(), 150);
+}
+
+TEST(ColourMapped, TheNearestHeldColourStandsIn) {
+  using kel::platform::NearestHeld;
+  const std::vector<uint32_t> held = {0xFFFFFF, 0x000000, 0xFF0000, 0xFFFF80};
+  struct Case {
+    uint32_t want, got;
+  };
+  const Case cases[] = {{0xFFFFA0, 0xFFFF80}, {0xFFFFC0, 0xFFFFFF}, {0xF0F0F0, 0xFFFFFF}, {0x200000, 0x000000},
+                        {0xC00000, 0xFF0000}, {0xFF0000, 0xFF0000}};
+  for (const Case& c : cases) EXPECT_EQ(NearestHeld(c.want, held), c.got) << std::hex << c.want;
+  size_t at = 99;
+  EXPECT_EQ(NearestHeld(0x123456, {}, &at), 0u) << "nothing held";
+}
+
+// The exit lets a sound just started play to its end, and waits no longer
+// than it still has to play (plus the device's own buffers); with nothing
+// playing it does not wait. SDL's dummy driver plays in real time.
+TEST(Sound, TheExitWaitsForTheSoundPlayingAndNoLonger) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const kel::platform::Bytes wav = kel::platform::LoadCustomResource(57, "QEB_SOUND");
+  ASSERT_GT(wav.size, 44u);
+  const double lengthMs = (wav.size - 44) * 1000.0 / 22050;  // 8-bit mono
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  {
+    kel::platform::SdlBackend b;
+    const auto start = Clock::now();
+    b.PlaySound(wav.data, wav.size);
+    b.FinishSound();
+    const double waited = ms(Clock::now() - start);
+    EXPECT_GE(waited, lengthMs) << "cut off";
+    // The lead-in of a freshly opened device, two buffers, and slack.
+    EXPECT_LE(waited, lengthMs + 20 + 2 * 512 * 1000.0 / 22050 + 150);
+    const auto again = Clock::now();
+    b.FinishSound();
+    EXPECT_LT(ms(Clock::now() - again), 20) << "waited with nothing playing";
+  }
+  SDL_Quit();
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/invariants.h"
 #include "platform/backend.h"
 
 namespace kel {
@@ -58,46 +59,7 @@ void LayOnCell(State& s, int tile, int cell) {
 
 // Every piece in exactly one place and every place agreeing with its piece;
 // empty when all is well, otherwise what is wrong.
-std::string Broken(const State& s) {
-  std::ostringstream why;
-  int occupied = 0;
-  for (int p = 0; p < 16; ++p) {
-    const PieceRec& r = s.Pieces[p];
-    if (r.OnBoard == 1) {
-      const bool onGrid = r.PosX >= 0 && r.PosX <= 192 && r.PosX % 64 == 0 && r.PosY >= 0 &&
-                          r.PosY <= 192 && r.PosY % 64 == 0;
-      if (!onGrid) {
-        why << "piece " << p << " off the grid at " << r.PosX << "," << r.PosY << "; ";
-        continue;
-      }
-      const int c = r.PosX / 64 + 4 * (r.PosY / 64);
-      if (s.Pieces[c].CellPiece != p) why << "piece " << p << " not in its cell " << c << "; ";
-    } else if (r.OnBoard == 0) {
-      if (r.Slot > 15 || s.Pieces[r.Slot].SlotPiece != p)
-        why << "piece " << p << " not in its slot " << int(r.Slot) << "; ";
-    } else {
-      why << "piece " << p << " OnBoard " << int(r.OnBoard) << "; ";
-    }
-  }
-  for (int i = 0; i < 16; ++i) {
-    const uint8_t c = s.Pieces[i].CellPiece;
-    if (c != kEmpty) {
-      ++occupied;
-      const PieceRec& r = s.Pieces[c < 16 ? c : 0];
-      if (c > 15 || r.OnBoard != 1 || r.PosX != 64 * (i % 4) || r.PosY != 64 * (i / 4))
-        why << "cell " << i << " names " << int(c) << " which is elsewhere; ";
-    }
-    const uint8_t k = s.Pieces[i].SlotPiece;
-    if (k != kEmpty) {
-      ++occupied;
-      const PieceRec& r = s.Pieces[k < 16 ? k : 0];
-      if (k > 15 || r.OnBoard != 0 || r.Slot != i)
-        why << "slot " << i << " names " << int(k) << " which is elsewhere; ";
-    }
-  }
-  if (occupied != 16) why << occupied << " places occupied; ";
-  return why.str();
-}
+std::string Broken(const State& s) { return TableBroken(s); }
 
 std::array<int, 16> Places(const State& s) {
   std::array<int, 16> at{};
@@ -707,7 +669,7 @@ TEST(Selection, RandomClicksKeepTheTableWhole) {
       TrayPress(r.s, r.f, k, dbl ? kLeft : button, r.sound);
       if (dbl) TrayDblClick(r.s, r.f, k, r.sound);
     }
-    ASSERT_EQ(Broken(r.s), "") << "after step " << step;
+    ASSERT_EQ(StateBroken(r.s), "") << "after step " << step;
     ASSERT_EQ(SelectionBroken(r), "") << "after step " << step;
     stagesSeen.insert(r.s.SelStage);
     const auto after = Places(r.s);

@@ -203,3 +203,27 @@ TEST(Surface, ReportsWhereItWasWrittenAndFillsOnlyThere) {
   EXPECT_TRUE(a.ChangedSince(a.Version(), out));
   EXPECT_TRUE(out.empty());
 }
+
+TEST(PaintMask, BlendsByCoverageOverWhatLiesBeneath) {
+  struct Case {
+    Color under, ink;
+    uint8_t a;
+    Color want;
+  };
+  const Case cases[] = {
+      {0x000000, 0xFFFFFF, 0, 0x000000},    // no coverage leaves the ground
+      {0x000000, 0xFFFFFF, 255, 0xFFFFFF},  // full coverage is the ink exactly
+      {0x000000, 0xFF00FF, 128, 0x800080},  // half, rounded to nearest
+      {0x0A1030, 0xFFFFFF, 64, 0x474C64},   // over a coloured ground
+      {0x808080, 0x00FF00, 191, 0x20DF20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a);
+    EXPECT_EQ(Blend(c.under, c.ink, c.a), c.want);
+    Surface s = Filled(3, 1, c.under);
+    PaintMask(s, 1, 0, 1, 1, {c.a}, c.ink);
+    EXPECT_EQ(s.At(1, 0), c.want);
+    EXPECT_EQ(s.At(0, 0), c.under);
+    EXPECT_EQ(s.At(2, 0), c.under);
+  }
+}

@@ -120,7 +120,8 @@ def build_pictures(work):
         pics[fid] = masked(s)
     _, _, m = render(work, "18-moon", P.moon())
     pics[18] = [[px[:3] for px in row] for row in m]
-    for fid, (sw, sh), pose in ((19, (129, 161), "contact"), (20, (129, 166), "opposite"),
+    # shown 2, 3, 1, 3: left foot forward, passing, right foot forward, passing
+    for fid, (sw, sh), pose in ((19, (129, 161), "right"), (20, (129, 166), "left"),
                                 (21, (133, 164), "passing")):
         _, _, s = render(work, "%02d-santa-%s" % (fid, pose), P.santa(sw, sh, pose))
         pics[fid] = [[px[:3] for px in row] for row in s]

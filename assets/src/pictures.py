@@ -480,24 +480,30 @@ SANTA_DEFS = ('<linearGradient id="coat" x1="0" y1="0" x2="1" y2="0.3">'
 BASE = 157  # the soles of the planted boots, in every frame
 
 
+BOB = 2.0  # pixels the body sinks at contact
+STRIDE = math.degrees(math.acos((38.0 - BOB) / 38.0))  # the lean of each straight leg then, about 18 degrees
+
+
 def santa(w, h, pose):
-    """One walk frame, facing left. pose: 'contact', 'opposite' or 'passing'."""
+    """One walk frame, facing left. pose: 'passing' (legs together under the
+    body, the highest point), 'left' or 'right' (that foot forward, both
+    heels down, the body 2 pixels lower). Left is the near leg."""
     if pose == "passing":
-        near_leg, far_leg = (2, 0), (-10, 55)
-        near_arm, far_bob = (0, -18), 0
+        near_leg, far_leg = (0, 0), (14, 40)  # far foot lifted, passing the planted one
+        near_arm = (4, -16)
         lift = 0
-    elif pose == "contact":  # near leg forward, near arm back
-        near_leg, far_leg = (23, 4), (-23, 8)
+    elif pose == "left":  # near leg forward, near arm back
+        near_leg, far_leg = (STRIDE, 0), (-STRIDE, 0)
         near_arm = (-24, -28)
         lift = 1
-    else:  # opposite: far leg forward, near arm forward
-        near_leg, far_leg = (-23, 8), (23, 4)
+    else:  # right: far leg forward, near arm forward
+        near_leg, far_leg = (-STRIDE, 0), (STRIDE, 0)
         near_arm = (26, -48)
         lift = 1
-    # hip height so the planted boot sits on the baseline: straight legs reach lower
-    ankle_drop = 38.0 * math.cos(math.radians(23)) if lift else 38.0
+    # hip height so the planted boots sit on the baseline: spread legs reach less low
+    ankle_drop = 38.0 * math.cos(math.radians(STRIDE)) if lift else 38.0
     hip_y = BASE - 7 - ankle_drop
-    bob = hip_y - (BASE - 7 - 38.0)  # 0 when passing, a few pixels lower in contact
+    bob = hip_y - (BASE - 7 - 38.0)  # 0 when passing, 2 pixels lower in contact
     hx_near, hx_far = 62, 70
 
     def up(v):
@@ -516,11 +522,11 @@ def santa(w, h, pose):
                 % (n(96), n(up(48)), n(110), n(up(62))))
     # far leg (shadowed), then near leg
     far = leg_points((hx_far, hip_y), far_leg[0], far_leg[1])
-    body.append(limb(far, 15, "#96161E"))
-    body.append(boot(far[2], -far_leg[0] * 0.25 if pose != "passing" else 18, "#1E120A"))
+    body.append(limb(far, 15, "#7E121A"))
+    body.append(boot(far[2], -6 if pose == "passing" else 0, "#1A0F08"))  # heel up, toe down
     near = leg_points((hx_near, hip_y), near_leg[0], near_leg[1])
-    body.append(limb(near, 15, "#C41C26"))
-    body.append(boot(near[2], 0 if pose != "opposite" else -4))
+    body.append(limb(near, 15, "#D02430"))
+    body.append(boot(near[2], 0))
     # the coat: round belly forward (to the left), straight back
     coat = ("M%s %s Q%s %s %s %s Q%s %s %s %s L%s %s Q%s %s %s %s Q%s %s %s %s Z"
             % (n(44), n(up(60)), n(22), n(up(76)), n(26), n(up(102)),
@@ -595,16 +601,19 @@ def reindeer(x, y, phase, lead):
     """One reindeer facing left, body centre at (x, y). phase 'A' stretched, 'B' tucked."""
     body_c, belly, outline = "#8A5A34", "#C89A6A", "#1E0E04"
     out = []
+    # Two phases of one gallop stride, a few pixels apart, so 20 frames a
+    # second read as fast legs rather than a flutter: A reaching out, B
+    # gathering in.
     if phase == "A":
-        legs = [((x - 8, y + 3), (x - 17, y + 8), (x - 22, y + 8)),   # front legs reach forward
-                ((x - 6, y + 3), (x - 13, y + 9), (x - 18, y + 10)),
-                ((x + 8, y + 3), (x + 15, y + 8), (x + 21, y + 10)),  # hind legs push back
-                ((x + 10, y + 3), (x + 18, y + 6), (x + 24, y + 6))]
+        legs = [((x - 8, y + 3), (x - 15, y + 8), (x - 20, y + 9)),   # front legs reach forward
+                ((x - 6, y + 3), (x - 12, y + 9), (x - 17, y + 10)),
+                ((x + 8, y + 3), (x + 14, y + 8), (x + 20, y + 10)),  # hind legs push back
+                ((x + 10, y + 3), (x + 17, y + 7), (x + 22, y + 8))]
     else:
-        legs = [((x - 8, y + 3), (x - 9, y + 9), (x - 4, y + 12)),    # all four gathered under
-                ((x - 6, y + 3), (x - 5, y + 9), (x - 1, y + 11)),
-                ((x + 8, y + 3), (x + 5, y + 9), (x + 9, y + 12)),
-                ((x + 10, y + 3), (x + 9, y + 9), (x + 13, y + 11))]
+        legs = [((x - 8, y + 3), (x - 13, y + 9), (x - 15, y + 12)),  # front legs fold in
+                ((x - 6, y + 3), (x - 10, y + 9), (x - 12, y + 11)),
+                ((x + 8, y + 3), (x + 12, y + 9), (x + 16, y + 12)),  # hind legs swing under
+                ((x + 10, y + 3), (x + 14, y + 8), (x + 19, y + 10))]
     for i, (a, b, c) in enumerate(legs):
         col = "#5A3A20" if i % 2 else body_c
         d = "M%s %s L%s %s L%s %s" % (n(a[0]), n(a[1]), n(b[0]), n(b[1]), n(c[0]), n(c[1]))
@@ -642,10 +651,16 @@ def reindeer(x, y, phase, lead):
     return "".join(out)
 
 
-def sparkle(x, y, s, colour):
-    return ('<path d="M%s %s L%s %s L%s %s L%s %s L%s %s L%s %s L%s %s L%s %s Z" fill="%s"/>'
+def sparkle(x, y, s, colour, rim=None):
+    """A four-pointed star; a dark rim keeps it visible where it crosses the moon."""
+    stroke = ' stroke="%s" stroke-width="0.7" stroke-linejoin="round"' % rim if rim else ""
+    return ('<path d="M%s %s L%s %s L%s %s L%s %s L%s %s L%s %s L%s %s L%s %s Z" fill="%s"%s/>'
             % (n(x), n(y - s), n(x + s * 0.28), n(y - s * 0.28), n(x + s), n(y), n(x + s * 0.28), n(y + s * 0.28),
-               n(x), n(y + s), n(x - s * 0.28), n(y + s * 0.28), n(x - s), n(y), n(x - s * 0.28), n(y - s * 0.28), colour))
+               n(x), n(y + s), n(x - s * 0.28), n(y + s * 0.28), n(x - s), n(y), n(x - s * 0.28), n(y - s * 0.28),
+               colour, stroke))
+
+
+TRAIL_RIM = "#2E4C9A"  # a cold night blue: dark on the moon, soft on the night
 
 
 def sleigh(w, phase):
@@ -663,9 +678,9 @@ def sleigh(w, phase):
             break
         t = (x - 100) / (w - 100)
         y = 37 - t * 16 + math.sin(x * 0.33) * 3.2
-        s = 4.4 - t * 2.2 + (0.8 if (i + (phase == "B")) % 3 == 0 else 0)
-        col = ["#FFF6C0", "#FFFFFF", "#FFD860"][i % 3]
-        out.append(sparkle(x, y, s, col))
+        s = 5.0 - t * 2.4 + (0.8 if (i + (phase == "B")) % 3 == 0 else 0)
+        col = ["#FFFFFF", "#FFF6C0", "#BFE8FF"][i % 3]
+        out.append(sparkle(x, y, s, col, TRAIL_RIM))
         out.append('<circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (n(x), n(y), n(s * 0.3), "#FFFFFF"))
         i += 1
     for i in range(8):
@@ -673,11 +688,16 @@ def sleigh(w, phase):
         y = 20 + r.next() * 16
         if phase == "B":
             x = min(x + 3, w - 2)
-        out.append('<circle cx="%s" cy="%s" r="%s" fill="#FFE890"/>' % (n(x), n(y), n(0.8 + r.next() * 0.4)))
-    # traces from the sleigh to both reindeer
-    out.append('<path d="M76 25 L48 27 M44 27 L18 26" stroke="#5A2A10" stroke-width="1.6" fill="none"/>')
-    out.append('<path d="M86 13 Q66 14 52 22 M52 22 Q36 18 20 20" stroke="%s" stroke-width="1.1" fill="none"/>' % GOLD)
-    out.append(reindeer(60, 27, "B" if phase == "A" else "A", False))
+        out.append('<circle cx="%s" cy="%s" r="%s" fill="#FFF4C0" stroke="%s" stroke-width="0.8"/>'
+                   % (n(x), n(y), n(0.9 + r.next() * 0.4), TRAIL_RIM))
+    # traces from the sleigh to both reindeer; they bounce a pixel with the stride
+    dip = 0 if phase == "A" else 1
+    out.append('<path d="M76 25 Q62 %s 48 27 M44 27 Q31 %s 18 26" stroke="#5A2A10" stroke-width="1.6" fill="none"/>'
+               % (n(26 + 2 * dip), n(26.5 + 2 * dip)))
+    out.append('<path d="M86 13 Q66 %s 52 22 M52 22 Q36 %s 20 20" stroke="%s" stroke-width="1.1" fill="none"/>'
+               % (n(14 + 2 * dip), n(18 + 2 * dip), GOLD))
+    # the team gallops in step
+    out.append(reindeer(60, 27, phase, False))
     out.append(reindeer(30, 26, phase, True))
     # Santa: hat, face and beard above the sleigh, the sack behind him
     out.append('<g transform="translate(-6 0)">')

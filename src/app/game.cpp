@@ -14,7 +14,7 @@ using platform::Rop;
 
 const char kJapaneseFace[] =
     "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
-const char kDefaultFace[] = "Nimbus Sans";
+const char kDefaultFace[] = "Open Sans Condensed";
 const char kCredit[] = "A winter puzzle by the Kel team";
 
 const std::array<ButtonFace, 6> kButtonFaces = {{
@@ -112,8 +112,20 @@ void Game::BuildControls() {
   TimTime.Tick = [this] { ClockTick(); };
   TimAnimation.Tick = [this] { AnimationTick(); };
   for (int i = 0; i < 6; ++i) {
-    Lblbutton[i]->MouseDown = [this, i](int, int, float, float) { ButtonDown(i); };
-    Lblbutton[i]->MouseUp = [this, i](int, int, float, float) { ButtonUp(i); };
+    // A hot spot acts on the release of the button that pressed it, once,
+    // and only while it is still enabled; the other presses and releases of
+    // a chord are not its own. A release it refuses puts the face back up.
+    Lblbutton[i]->MouseDown = [this, i](int b, int, float, float) {
+      if (b == ui.CaptureButton()) ButtonDown(i);
+    };
+    Lblbutton[i]->MouseUp = [this, i](int b, int, float, float) {
+      if (b != ui.CaptureButton()) return;
+      if (Lblbutton[i]->EffectivelyEnabled()) {
+        ButtonUp(i);
+      } else {
+        PaintFace(i, false);
+      }
+    };
   }
   PicMain.MouseDown = [this](int b, int, float x, float y) { BoardDown(b, x, y); };
   PicMain.DblClick = [this] { BoardDblClick(); };
@@ -132,6 +144,7 @@ void Game::BuildControls() {
   Hsr01.Change = scroll;
   Hsr01.Scroll = scroll;
   ui.OnUnload = [this] { Unload(); };
+  ui.MessageFont = platform::Font{kJapaneseFace, 12, false};
 }
 
 int Game::FontSize(double n) const {

@@ -47,7 +47,11 @@ int RowAt(float y, int rows) {
 
 void Game::OpenEndMenu() { OpenMenu(kEnd, kEndItems, 4, kModeEndMenu); }
 
-void Game::OpenLoadMenu() { OpenMenu(kLoad, kLoadItems, 2, static_cast<uint8_t>(s.Mode + 6)); }
+void Game::OpenLoadMenu() {
+  // Opened from picture choice (6) or from play (7), never over a menu.
+  if (s.Mode != kModeChoose && s.Mode != kModePlay) return;
+  OpenMenu(kLoad, kLoadItems, 2, static_cast<uint8_t>(s.Mode + 6));
+}
 
 void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mode) {
   PicSel[0]->Enabled = false;
@@ -67,16 +71,23 @@ void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mod
 }
 
 void Game::PrintMenu(int highlighted) {
-  // Printing an item again in another colour recolours it.
+  // Printing an item again in another colour recolours it. Its soft edges
+  // would blend over the last print, so its ground (the menu's black) goes
+  // back first.
   bool end = s.Mode == kModeEndMenu;
   const char* const* items = end ? kEndItems : kLoadItems;
   int rows = end ? 4 : 2;
   platform::Surface& o = Work(0).Image;
+  auto reprint = [&](int k) {
+    const platform::TextImage& img = platform::RenderText(o.TextFont, items[k]);
+    o.FillRect(20, 60 + 20 * k, img.Width, img.Height, o.BackColor);
+    PrintAt(o, 20, 60 + 20 * k, items[k]);
+  };
   o.ForeColor = kMagenta;
-  PrintAt(o, 20, 60 + 20 * highlighted, items[highlighted]);
+  reprint(highlighted);
   o.ForeColor = platform::kWhite;
   for (int k = 0; k < rows; ++k)
-    if (k != highlighted) PrintAt(o, 20, 60 + 20 * k, items[k]);
+    if (k != highlighted) reprint(k);
   ui.Refresh();
 }
 
@@ -261,7 +272,9 @@ void Game::SkinDown(float x, float y) {
 }
 
 void Game::SkinMove(int buttons, float x, float y) {
-  if (buttons != platform::kLeft) return;
+  // Only a press the skin took anchors a drag: one swallowed by a disabled
+  // control and slid onto the frame left ClickX and ClickY as they were.
+  if (buttons != platform::kLeft || ui.Captured() != &picform) return;
   ui.PlaceWindow(ui.WindowLeft() + static_cast<int>(std::lround(x - s.ClickX)),
                  ui.WindowTop() + static_cast<int>(std::lround(y - s.ClickY)));
 }

@@ -180,8 +180,8 @@ void Label::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
   auto paintMask = [&](int x, int y, int w, int h, const std::vector<uint8_t>& mask, Color c) {
     for (int j = 0; j < h; ++j)
       for (int i = 0; i < w; ++i)
-        if (mask[static_cast<size_t>(j) * w + i] && clip.Contains(x + i, y + j))
-          frame.Set(x + i, y + j, c);
+        if (uint8_t a = mask[static_cast<size_t>(j) * w + i]; a && clip.Contains(x + i, y + j))
+          frame.Set(x + i, y + j, Blend(frame.At(x + i, y + j), c, a));
   };
   int inset = 0;
   if (Border) {

@@ -344,7 +344,7 @@ void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8
     for (int i = 0; i < w; ++i) {
       int xx = x + i;
       if (xx < 0 || xx >= dst.Width()) continue;
-      if (mask[static_cast<size_t>(j) * w + i]) dst.Set(xx, yy, c);
+      if (uint8_t a = mask[static_cast<size_t>(j) * w + i]) dst.Set(xx, yy, Blend(dst.At(xx, yy), c, a));
     }
   }
 }

@@ -201,7 +201,21 @@ void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src
 // outline, or the filled box, in the surface's draw width.
 void DrawLine(Surface& dst, int x1, int y1, int x2, int y2, Color c, LineKind kind);
 
-// Paint a 1-bit coverage mask (0 = none) at (x, y) in colour c, clipped.
+// c over `under` at coverage a (0 leaves under, 255 gives c), per channel
+// rounded to nearest.
+inline Color Blend(Color under, Color c, uint8_t a) {
+  if (a == 255) return c;
+  if (a == 0) return under;
+  Color out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t u = (under >> shift) & 255, v = (c >> shift) & 255;
+    out |= ((v * a + u * (255u - a) + 127u) / 255u) << shift;
+  }
+  return out;
+}
+
+// Paint a coverage mask (0 none, 255 full) at (x, y) in colour c, blended
+// over what lies there, clipped.
 void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask,
                Color c);
 

@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <list>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -75,10 +76,17 @@ std::string Resolve(const std::string& face) {
   return f;
 }
 
+// Texts drawn lately, for the next paint of the same words. The clock
+// draws a new text every second, so only the latest few dozen are kept:
+// enough for a screen's words, and full within the first minute.
+constexpr size_t kTextImagesKept = 48;
+using TextKey = std::tuple<std::string, int, bool, std::string>;
+
 struct FontCache {
   std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts;
   std::map<std::pair<std::string, bool>, std::string> files;
-  std::map<std::tuple<std::string, int, bool, std::string>, TextImage> images;
+  std::list<std::pair<TextKey, TextImage>> recent;  // the latest used first
+  std::map<TextKey, std::list<std::pair<TextKey, TextImage>>::iterator> images;
   ~FontCache() {
     for (auto& [k, f] : fonts)
       if (f) TTF_CloseFont(f);
@@ -105,8 +113,10 @@ TTF_Font* OpenFont(const Font& font) {
   if (it != c.fonts.end()) return it->second;
   TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
   if (f) {
-    // Size by pixel height of the em, not of the line.
-    TTF_SetFontHinting(f, TTF_HINTING_MONO);
+    // Size by pixel height of the em, not of the line. Full hinting snaps
+    // the stems to whole pixels, so small text stays crisp under its
+    // smoothed edges (light hinting greys the 9-point version line).
+    TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
     if (font.Bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   }
   c.fonts[key] = f;
@@ -151,7 +161,10 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
   auto& c = Cache();
   auto key = std::make_tuple(font.Face, PixelSize(font.Size), font.Bold, utf8);
   auto it = c.images.find(key);
-  if (it != c.images.end()) return it->second;
+  if (it != c.images.end()) {
+    c.recent.splice(c.recent.begin(), c.recent, it->second);
+    return it->second->second;
+  }
   TextImage img;
   TTF_Font* f = OpenFont(font);
   if (f && !Covers(f, utf8)) {
@@ -163,21 +176,34 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
   }
   if (f) {
     SDL_Color white{255, 255, 255, 255};
-    if (SDL_Surface* s = TTF_RenderUTF8_Solid(f, utf8.c_str(), white)) {
+    // Blended: 32-bit ARGB whose alpha is the glyphs' coverage.
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), white)) {
       img.Width = s->w;
       img.Height = s->h;
       img.Mask.assign(static_cast<size_t>(s->w) * s->h, 0);
       SDL_LockSurface(s);
+      const uint32_t amask = s->format->Amask;
+      const int ashift = s->format->Ashift;
       for (int y = 0; y < s->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w; ++x) img.Mask[static_cast<size_t>(y) * s->w + x] = row[x] != 0;
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+          img.Mask[static_cast<size_t>(y) * s->w + x] = static_cast<uint8_t>((row[x] & amask) >> ashift);
       }
       SDL_UnlockSurface(s);
       SDL_FreeSurface(s);
     }
   }
-  return c.images.emplace(key, std::move(img)).first->second;
+  c.recent.emplace_front(key, std::move(img));
+  c.images.emplace(std::move(key), c.recent.begin());
+  // Only the oldest goes: the image just made stays valid for the caller.
+  if (c.recent.size() > kTextImagesKept) {
+    c.images.erase(c.recent.back().first);
+    c.recent.pop_back();
+  }
+  return c.recent.front().second;
 }
+
+size_t TextImagesKept() { return Cache().recent.size(); }
 
 void Print(Surface& s, const std::string& utf8) {
   const TextImage& img = RenderText(s.TextFont, utf8);

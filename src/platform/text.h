@@ -1,8 +1,10 @@
-// Text rendering for Print and labels. Glyphs are rendered without
-// anti-aliasing, so printing the same text again in another colour recolours
-// it exactly.
+// Text rendering for Print and labels. Glyphs are anti-aliased (grayscale
+// coverage) and blended over what lies beneath; printing a text again over
+// itself thickens its soft edges, so a caller that recolours a text puts
+// the ground back first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,7 +16,7 @@ namespace kel::platform {
 struct TextImage {
   int Width = 0;
   int Height = 0;
-  std::vector<uint8_t> Mask;  // Width * Height, non-zero where ink
+  std::vector<uint8_t> Mask;  // Width * Height coverage, 0 none to 255 full ink
 };
 
 // Twips per pixel of the screen fix how many pixels a point is.
@@ -24,11 +26,14 @@ void SetTextTwipsPerPixel(int twips);
 // no face could be found.
 const TextImage& RenderText(const Font& font, const std::string& utf8);
 
+// How many rendered texts are kept for reuse (bounded).
+size_t TextImagesKept();
+
 // The file a face name resolves to (for diagnostics and tests).
 std::string ResolveFontFile(const std::string& face, bool bold);
 
-// Print at the surface's current position in its fore colour, without
-// filling the background; then move the position to the start of the next
+// Print at the surface's current position in its fore colour, blended over
+// the background without filling it; then move the position to the start of the next
 // line, as a picture box does.
 void Print(Surface& s, const std::string& utf8);
 

@@ -1,6 +1,7 @@
 # What the real-window tests share: a scratch folder cleaned up at exit with
 # every background process, failing with the game's logs, waiting for a
-# condition, a private X server, and finding and photographing the window.
+# condition or for a process to end, a private X server and a window manager
+# on it, and finding and photographing the window.
 # Sourced; the script sets `set -u` itself.
 
 work=$(mktemp -d)
@@ -51,7 +52,7 @@ start_xvfb() {
   bg+=($!)
   read -r -t 15 n <"$work/displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 }
 
 # The game's window, once it is mapped: its id, size and place in
@@ -70,4 +71,24 @@ find_window() {
 shoot() {
   import -window root "$work/root.png" 2>/dev/null &&
     convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
+}
+
+# A real window manager (openbox) on the private X server, with its stock
+# settings; returns once it manages the screen.
+start_wm() {
+  mkdir -p "$work/wm-config"
+  XDG_CONFIG_HOME=$work/wm-config XDG_CACHE_HOME=$work/wm-config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  bg+=($!)
+  wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  until_ok 15 wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+# Waits for a process to end, at most $2 seconds (default 10), killing it
+# after that; its exit status in $status.
+status=
+ended() { [[ ! -e /proc/$1/stat ]] || [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) == Z ]]; }
+wait_exit() {
+  until_ok "${2:-10}" ended "$1" || kill -9 "$1" 2>/dev/null
+  wait "$1" 2>/dev/null
+  status=$?
 }

@@ -14,9 +14,9 @@ bg+=($!)
 
 until_ok 10 find_window || fail "no window"
 at() { xdotool mousemove $((x + $1)) $((y + $2)); }
-magenta_in_row() {  # magenta pixels of the menu row at overlay y $1
+magenta_in_row() {  # pixels of the menu row at overlay y $1 inked magenta over black, soft edges too
   import -window root -crop 240x20+$((x + 9))+$((y + 12 + $1)) "$work/row.png" 2>/dev/null
-  convert "$work/row.png" -fill black +opaque '#FF00FF' -fill white -opaque '#FF00FF' \
+  convert "$work/row.png" -fx 'r >= 32/255 && g < 1.5/255 && abs(r - b) < 1.5/255 ? 1 : 0' \
     -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 

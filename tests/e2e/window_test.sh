@@ -50,15 +50,6 @@ sync_watcher() {
   done
   return 1
 }
-# Waits for a process to end, at most $2 seconds; its status in $status.
-status=
-# (A child that has ended stays a zombie until waited for.)
-ended() { [[ ! -e /proc/$1/stat ]] || [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) == Z ]]; }
-wait_exit() {
-  until_ok "${2:-10}" ended "$1" || kill -9 "$1" 2>/dev/null
-  wait "$1" 2>/dev/null  # no "Killed" notice for the one we kill outright
-  status=$?
-}
 start_kel() {
   "$kel_bin" >"$work/kel$1.log" 2>&1 &
   kel=$!

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@ constexpr int kRate = 22050;  // the sounds are 22050 Hz, 8-bit, mono
 constexpr Color kCursorClear = 0xFF00FF;
 // A silent device still wakes the process; let it go after this long.
 constexpr uint64_t kAudioLingerMs = 2000;
+constexpr int kLeadInMs = 20;
 // A window-manager report older than this no longer answers a placement.
 constexpr uint64_t kPlacementAgeMs = 1000;
 
@@ -56,6 +58,32 @@ int FromXState(unsigned state) {
   if (state & Button3Mask) m |= kRight;
   if (state & Button2Mask) m |= kMiddle;
   return m;
+}
+
+// SDL on X11 can send a request to our window just after it is destroyed
+// (a wake-up from another thread racing the close); Xlib's default answer
+// to the BadWindow that comes back is to end the process with status 1.
+// That one error is harmless: the window is gone because we are leaving.
+using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
+std::atomic<unsigned long> gOurWindow{0};
+XErrorHandlerFn gNextHandler = nullptr;
+
+int OnXError(Display* d, XErrorEvent* e) {
+  if (e->error_code == BadWindow && e->resourceid != 0 && e->resourceid == gOurWindow.load()) return 0;
+  return gNextHandler ? gNextHandler(d, e) : 0;
+}
+
+// Before SDL starts: SDL keeps the handler it finds and puts it back as it
+// closes its connections, which is when that error is read. libX11 stays
+// loaded for the life of the process.
+void ForgiveGoneWindow() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+  if (!x11) return;
+  using Set = XErrorHandlerFn (*)(XErrorHandlerFn);
+  if (auto set = reinterpret_cast<Set>(dlsym(x11, "XSetErrorHandler"))) gNextHandler = set(OnXError);
 }
 
 // The X event behind a window-system event, if it is one.
@@ -117,7 +145,7 @@ void WindowTracker::Placed(int x, int y, uint64_t now) {
   x_ = x;
   y_ = y;
   pending_.push_back({x, y, now});
-  if (pending_.size() > 16) pending_.pop_front();
+  if (pending_.size() > 64) pending_.pop_front();  // a fast drag under a slow window manager
 }
 
 void WindowTracker::Forget(uint64_t now) {
@@ -129,19 +157,21 @@ bool WindowTracker::Settled(uint64_t now) {
   return pending_.empty();
 }
 
-void WindowTracker::Moved(int x, int y, uint64_t now) {
+bool WindowTracker::Moved(int x, int y, uint64_t now) {
   Forget(now);
   auto it = std::find_if(pending_.begin(), pending_.end(),
                          [&](const Placement& p) { return p.x == x && p.y == y; });
   if (it != pending_.end()) {
     // One of ours arriving late: the latest placement still stands.
     pending_.erase(pending_.begin(), it + 1);
-    return;
+    return false;
   }
   // The window manager moved it on its own.
+  const bool changed = x != x_ || y != y_;
   x_ = x;
   y_ = y;
   pending_.clear();
+  return changed;
 }
 
 int TwipsPerPixel(float dpi) {
@@ -207,7 +237,9 @@ void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32
 }
 
 SdlBackend::~SdlBackend() {
+  signals_.Stop();
   CloseAudio();
+  mapped_.reset();  // its drawing context goes with SDL's display
   if (cursor_) SDL_FreeCursor(cursor_);
   if (window_) SDL_DestroyWindow(window_);
   if (videoUp_) SDL_Quit();
@@ -222,14 +254,36 @@ bool SdlBackend::Init() {
   // Two presses a few pixels apart are a double click, as on any desktop;
   // SDL's own 32 would join quick presses on neighbouring board cells.
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
-  // We read no keys, so the X compose table (a third of our start-up time
-  // when parsed) is not worth loading.
+  // We read keys only by their codes, never as text, so the X compose table
+  // (a third of our start-up time when parsed) is not worth loading.
   setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // SIGTERM, SIGINT and SIGHUP are all ours (QuitSignals), not SDL's two.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool noDisplay = (!display || !*display) && (!wayland || !*wayland);
+#ifdef KEL_X11
+  ForgiveGoneWindow();
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
-    error_ = SDL_GetError();
+    error_ = noDisplay ? "no display" : SDL_GetError();
     return false;
   }
   videoUp_ = true;
+  // A driver that draws into memory only would run the game where nobody
+  // can see or close it, keeping the one-copy lock for ever.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (noDisplay)
+      error_ = "no display";
+    else if (asked && *asked)
+      error_ = std::string("the video driver \"") + (driver ? driver : asked) + "\" shows nothing";
+    else
+      error_ = std::string("cannot reach display ") + (display && *display ? display : wayland);
+    return false;
+  }
+  if (!signals_.Start()) SDL_Log("kel: signals will end the game without its exit step");
   SDL_StopTextInput();  // no keyboard text: keep the input method out of the loop
   uint32_t ev = SDL_RegisterEvents(1);
   raiseEvent_ = ev == static_cast<uint32_t>(-1) ? 0 : ev;
@@ -252,6 +306,7 @@ bool SdlBackend::Init() {
   SDL_VERSION(&wm.version);
   if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
     xWindow_ = wm.info.x11.window;
+    gOurWindow.store(xWindow_);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     xDisplay_ = wm.info.x11.display;
     if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
@@ -271,6 +326,30 @@ bool SdlBackend::Init() {
 #else
   ChooseScale(nullptr);
 #endif
+  // An 8-bit colour-mapped X screen gives SDL no pixel format to draw in:
+  // we put the frame up ourselves there. Any other display without one
+  // would leave the window black, so it is refused with a word why.
+  const bool noSurface =
+      SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN || !SDL_GetWindowSurface(window_);
+  if (noSurface) mapped_ = ColourMappedX11::Open(xDisplay_, xWindow_);
+  if (noSurface && !mapped_) {
+    int bits = 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) bits = SDL_BITSPERPIXEL(mode.format);
+    if (bits == 0 && xDisplay_) {
+      if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
+        using IntOf = int (*)(void*);
+        using IntOfScreen = int (*)(void*, int);
+        auto screen = reinterpret_cast<IntOf>(dlsym(x11, "XDefaultScreen"));
+        auto depth = reinterpret_cast<IntOfScreen>(dlsym(x11, "XDefaultDepth"));
+        if (screen && depth) bits = depth(xDisplay_, screen(xDisplay_));
+        dlclose(x11);
+      }
+    }
+    error_ = bits ? "this display's " + std::to_string(bits) + "-bit colours cannot be drawn"
+                  : "this display's colours cannot be drawn";
+    return false;
+  }
   LoadCursorAndIcon();
   return true;
 }
@@ -407,8 +486,13 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
           Resend();
           return TakeLost(ev);
         case SDL_WINDOWEVENT_MOVED:
-          where_.Moved(e.window.data1, e.window.data2, NowMs());
-          return false;
+          // The game learns where the window manager put it, so the next
+          // drag starts from there.
+          if (!where_.Moved(e.window.data1, e.window.data2, NowMs())) return false;
+          ev.kind = InputEvent::Moved;
+          ev.x = FloorDiv(where_.X(), scale_);
+          ev.y = FloorDiv(where_.Y(), scale_);
+          return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           // SDL makes the window surface anew: the next present is whole.
           blitTarget_ = nullptr;
@@ -416,6 +500,17 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
         default:
           return false;
       }
+    case SDL_KEYDOWN:
+      if (e.key.repeat) return false;
+      ev.kind = InputEvent::KeyDown;
+      switch (e.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_RETURN2: ev.key = kKeyReturn; break;
+        case SDLK_KP_ENTER: ev.key = kKeyKeypadEnter; break;
+        case SDLK_ESCAPE: ev.key = kKeyEscape; break;
+        default: ev.key = kKeyOther; break;
+      }
+      return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int b = FromSdlButton(e.button.button);
@@ -501,10 +596,7 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
 #endif
     default:
       if (raiseEvent_ && e.type == raiseEvent_) {
-        if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) {
-          if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
-          SDL_RaiseWindow(window_);
-        }
+        if (window_ && everShown_) Raise();
         ev.kind = InputEvent::Raise;
         return true;
       }
@@ -513,6 +605,10 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
 }
 
 void SdlBackend::Present(const Surface& frame) {
+  if (mapped_) {
+    PresentMapped(frame, {});
+    return;
+  }
   SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
   if (!s || frame.Empty()) return;
   frameW_ = frame.Width();
@@ -539,8 +635,22 @@ void SdlBackend::Present(const Surface& frame) {
   lost_ = false;
 }
 
+void SdlBackend::PresentMapped(const Surface& frame, const std::vector<Rect>& changed) {
+  if (!window_ || frame.Empty()) return;
+  // A new size, or a picture lost: the whole frame.
+  const bool whole = lost_ || frame.Width() != frameW_ || frame.Height() != frameH_;
+  frameW_ = frame.Width();
+  frameH_ = frame.Height();
+  mapped_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
+  lost_ = false;
+}
+
 void SdlBackend::Resend() {
   if (!window_ || frameW_ == 0) return;
+  if (mapped_) {
+    lost_ = true;  // the game draws it again
+    return;
+  }
   // The window surface still holds the last frame unless SDL made it anew;
   // then only the game can draw it again.
   if (SDL_GetWindowSurface(window_) == blitTarget_ && blitTarget_)
@@ -558,6 +668,10 @@ bool SdlBackend::TakeLost(InputEvent& ev) {
 }
 
 void SdlBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+  if (mapped_) {
+    if (!changed.empty()) PresentMapped(frame, changed);
+    return;
+  }
   SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
   const bool rgb = s && s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0;
   if (!s || s != blitTarget_ || frame.Width() != frameW_ || frame.Height() != frameH_ ||
@@ -617,12 +731,15 @@ bool SdlBackend::OpenAudio() {
   want.format = AUDIO_U8;
   want.channels = 1;
   want.samples = 512;
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  SDL_AudioSpec have{};
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!audio_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioFailed_ = true;  // no sound card: silence from now on
     return false;
   }
+  // What the queue hands over is heard a buffer or two later.
+  deviceMs_ = 2 * static_cast<uint64_t>(have.samples ? have.samples : want.samples) * 1000 / kRate;
   return true;
 }
 
@@ -635,6 +752,7 @@ void SdlBackend::CloseAudio() {
 }
 
 void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
+  const bool fresh = !audio_;
   if (!wav || size == 0 || !OpenAudio()) return;
   SDL_AudioSpec format;
   Uint8* buf = nullptr;
@@ -663,11 +781,31 @@ void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
   }
   // A new sound stops the one playing.
   SDL_ClearQueuedAudio(audio_);
+  // A device just opened loses its first few milliseconds while the sound
+  // server starts the stream: a short silence goes first, so that the
+  // tick's attack is heard.
+  Uint32 lead = 0;
+  if (fresh) {
+    const std::vector<uint8_t> silence(kRate * kLeadInMs / 1000, 0x80);
+    lead = static_cast<Uint32>(silence.size());
+    SDL_QueueAudio(audio_, silence.data(), lead);
+  }
   SDL_QueueAudio(audio_, data, len);
   SDL_FreeWAV(buf);
   SDL_PauseAudioDevice(audio_, 0);
   playing_ = true;
-  soundEnd_ = NowMs() + static_cast<uint64_t>(len) * 1000 / kRate + 1;
+  soundEnd_ = NowMs() + static_cast<uint64_t>(lead + len) * 1000 / kRate + 1;
+}
+
+void SdlBackend::FinishSound() {
+  if (!audio_) return;
+  if (playing_) {
+    // The sound began at most its own length before soundEnd_; the wait
+    // ends there, plus what the device still holds, and never later.
+    const uint64_t until = soundEnd_ + deviceMs_;
+    while (NowMs() < until) SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(until - NowMs(), 10)));
+  }
+  CloseAudio();
 }
 
 int SdlBackend::ServiceAudio() {
@@ -692,12 +830,6 @@ int SdlBackend::ServiceAudio() {
   return static_cast<int>(closeAt_ - now);
 }
 
-void SdlBackend::ShowMessage(const std::string& caption, const std::string& text) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(),
-                               window_) != 0)
-    SDL_Log("%s: %s", caption.c_str(), text.c_str());  // no box possible: at least say it
-}
-
 ScreenInfo SdlBackend::Screen() {
   ScreenInfo info;
   int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
@@ -709,6 +841,7 @@ ScreenInfo SdlBackend::Screen() {
     // 24 bits of colour in 32-bit pixels count as 32, as the game expects.
     info.bitsPixel = SDL_BYTESPERPIXEL(mode.format) == 4 ? 32 : SDL_BITSPERPIXEL(mode.format);
   }
+  if (mapped_) info.bitsPixel = mapped_->Depth();
   info.planes = 1;
   if (scale_ > 1) {
     // Enlarged, the window is an ordinary 96-dpi one on a screen of game
@@ -734,8 +867,18 @@ void SdlBackend::PlaceWindow(int left, int top) {
   if (window_) SDL_SetWindowPosition(window_, left, top);
 }
 
+void SdlBackend::Raise() {
+  // Minimised, the window is unmapped and SDL may count it hidden, not
+  // minimised: mapping it again is what brings it back from the task bar.
+  const uint32_t flags = SDL_GetWindowFlags(window_);
+  if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
 void SdlBackend::ShowWindow() {
   if (!window_) return;
+  everShown_ = true;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
   // The expose will come too, but sending the frame now puts it up sooner.
@@ -744,6 +887,7 @@ void SdlBackend::ShowWindow() {
 
 void SdlBackend::CloseWindow() {
   if (!window_) return;
+  mapped_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/quit_signals.h"
+#include "platform/sdl/x11_colour_mapped.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -25,9 +27,10 @@ class WindowTracker {
  public:
   int X() const { return x_; }
   int Y() const { return y_; }
-  // Times in ms.
+  // Times in ms. Moved: true when the report changed the known place (the
+  // window manager moved the window), false for a late echo of our own.
   void Placed(int x, int y, uint64_t now);
-  void Moved(int x, int y, uint64_t now);
+  bool Moved(int x, int y, uint64_t now);
   // No placement of ours is still on its way.
   bool Settled(uint64_t now);
 
@@ -73,7 +76,8 @@ class SdlBackend : public Backend {
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
 
-  // Opens the (hidden) window. False: no display; Error() says why.
+  // Opens the (hidden) window. False: no display, or only a video driver
+  // that shows nothing (offscreen, dummy); Error() says why in a few words.
   bool Init();
   const std::string& Error() const { return error_; }
 
@@ -92,7 +96,7 @@ class SdlBackend : public Backend {
   void PresentPaced(const Surface& frame) override;
 
   void PlaySound(const uint8_t* wav, size_t size) override;
-  void ShowMessage(const std::string& caption, const std::string& text) override;
+  void FinishSound() override;
 
   ScreenInfo Screen() override;
   void PlaceWindow(int left, int top) override;
@@ -107,8 +111,11 @@ class SdlBackend : public Backend {
   // Sends the window surface again after an expose, or notes that the
   // frame it held is lost; TakeLost then hands that on as a Redraw event.
   void Resend();
+  void PresentMapped(const Surface& frame, const std::vector<Rect>& changed);
   bool TakeLost(InputEvent& ev);
   void LoadCursorAndIcon();
+  // Back from minimised or hidden, on top and focused.
+  void Raise();
   // Sizes the (still hidden) window for the display's density; xDisplay is
   // the X connection, when SDL runs on X11.
   void ChooseScale(void* xDisplay);
@@ -119,7 +126,11 @@ class SdlBackend : public Backend {
   void CloseAudio();
 
   std::string error_;
+  QuitSignals signals_;
   SDL_Window* window_ = nullptr;
+  bool everShown_ = false;  // the game has shown the window
+  // Set on a colour-mapped screen SDL cannot draw on: we draw through Xlib.
+  std::unique_ptr<ColourMappedX11> mapped_;
   SDL_Cursor* cursor_ = nullptr;
   uint32_t raiseEvent_ = 0;
   bool videoUp_ = false;
@@ -156,6 +167,7 @@ class SdlBackend : public Backend {
   bool playing_ = false;
   uint64_t soundEnd_ = 0;  // ms: when the queue should have drained
   uint64_t closeAt_ = 0;   // ms: when a silent device is let go
+  uint64_t deviceMs_ = 0;  // how far the device's own buffer runs behind the queue
 };
 
 }  // namespace kel::platform
