@@ -44,6 +44,9 @@ std::vector<Font> GameFonts() {
   return {
       {jp, 9, false},   {jp, 12, false},  {jp, 14, true},   {jp, 22, false}, {jp, 8.25, false},
       {jp, 48, false},  {def, 8.25, false}, {def, 12, false}, {def, 22, false}, {def, 48, false},
+      // The message box: its text in the menus' face, its caption and OK in
+      // that face, bold, at 0.85 of the size.
+      {jp, 12 * 0.85, true},
   };
 }
 
@@ -141,7 +144,7 @@ bool Printable(const std::string& ch) {
 // One character as the browser sets it: its picture with the pen's place
 // in it, and how far the pen moves on.
 struct Glyph {
-  const TextImage* img = nullptr;
+  TextImage img;  // a copy: the text layer keeps only its latest texts
   int ox = 0, oy = 0;
   int advance = 0;  // 1/64 pixel
 };
@@ -156,7 +159,7 @@ struct Shaper {
     if (FT_New_Face(lib, file.c_str(), 0, &face) != 0) return false;
     if (FT_Set_Char_Size(face, 0, px * 64, 0, 0) != 0) return false;
     font = hb_ft_font_create_referenced(face);
-    hb_ft_font_set_load_flags(font, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO);
+    hb_ft_font_set_load_flags(font, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
     return true;
   }
   ~Shaper() {
@@ -194,7 +197,7 @@ struct Face {
 
 Glyph Measure(const Font& f, TTF_Font* ttf, Shaper& shaper, const std::string& ch) {
   Glyph g;
-  g.img = &RenderText(f, ch);
+  g.img = RenderText(f, ch);
   int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
   auto a = shaper.Advances(ch, 1);
   if (!a.empty()) g.advance = a[0];
@@ -227,9 +230,9 @@ TextImage Compose(Face& face, const std::vector<std::string>& chars) {
     placed.push_back({&g, at});
     const int l = at - g.ox, t = -g.oy;
     if (i == 0 || l < minx) minx = l;
-    if (i == 0 || l + g.img->Width > maxx) maxx = l + g.img->Width;
+    if (i == 0 || l + g.img.Width > maxx) maxx = l + g.img.Width;
     if (i == 0 || t < miny) miny = t;
-    if (i == 0 || t + g.img->Height > maxy) maxy = t + g.img->Height;
+    if (i == 0 || t + g.img.Height > maxy) maxy = t + g.img.Height;
     pen += g.advance;
   }
   TextImage out;
@@ -237,21 +240,18 @@ TextImage Compose(Face& face, const std::vector<std::string>& chars) {
   out.Height = maxy - miny;
   out.Mask.assign(static_cast<size_t>(out.Width) * out.Height, 0);
   for (const Placed& p : placed) {
-    const TextImage& im = *p.g->img;
+    const TextImage& im = p.g->img;
     const int x0 = p.x - p.g->ox - minx, y0 = -p.g->oy - miny;
+    // Where glyphs overlap the renderer ORs their coverage.
     for (int y = 0; y < im.Height; ++y)
       for (int x = 0; x < im.Width; ++x)
-        if (im.Mask[static_cast<size_t>(y) * im.Width + x])
-          out.Mask[static_cast<size_t>(y0 + y) * out.Width + x0 + x] = 1;
+        out.Mask[static_cast<size_t>(y0 + y) * out.Width + x0 + x] |= im.Mask[static_cast<size_t>(y) * im.Width + x];
   }
   return out;
 }
 
 bool Same(const TextImage& a, const TextImage& b) {
-  if (a.Width != b.Width || a.Height != b.Height) return false;
-  for (size_t i = 0; i < a.Mask.size(); ++i)
-    if ((a.Mask[i] != 0) != (b.Mask[i] != 0)) return false;
-  return true;
+  return a.Width == b.Width && a.Height == b.Height && a.Mask == b.Mask;
 }
 
 std::string CString(const std::string& s) {
@@ -268,10 +268,7 @@ struct Bits {
   std::vector<uint8_t> bytes;
   size_t Add(const TextImage& img) {
     size_t at = bytes.size();
-    size_t n = img.Mask.size();
-    bytes.resize(at + (n + 7) / 8, 0);
-    for (size_t i = 0; i < n; ++i)
-      if (img.Mask[i]) bytes[at + i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+    bytes.insert(bytes.end(), img.Mask.begin(), img.Mask.end());
     return at;
   }
 };
@@ -337,7 +334,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     // As the text layer opens it.
-    TTF_SetFontHinting(face.ttf, TTF_HINTING_MONO);
+    TTF_SetFontHinting(face.ttf, TTF_HINTING_NORMAL);
     if (f.Bold) TTF_SetFontStyle(face.ttf, TTF_STYLE_BOLD);
     Shaper shaper;
     if (!shaper.Open(ftlib, file, px)) {
@@ -351,8 +348,9 @@ int main(int argc, char** argv) {
       Glyph g = Measure(f, face.ttf, shaper, ch);
       face.glyphs[ch] = g;
       if (has) covered.insert(ch);
-      size_t at = has ? bits.Add(*g.img) : 0;
-      glyphs << "  {" << CodePoint(ch) << "u, " << (has ? 1 : 0) << ", " << g.img->Width << ", " << g.img->Height
+      size_t at = has ? bits.Add(g.img) : 0;
+      glyphs << "  {" << CodePoint(ch) << "u, " << (has ? 1 : 0) << ", " << (has ? g.img.Width : 0) << ", "
+             << (has ? g.img.Height : 0)
              << ", " << g.ox << ", " << g.oy << ", " << g.advance << ", " << at << "u},\n";
       ++glyphCount;
     }
@@ -378,7 +376,7 @@ int main(int argc, char** argv) {
       for (const auto& ch : cs) mine = mine && Printable(ch) && covered.count(ch);
       if (!mine) continue;
       ++checked;
-      const TextImage& real = RenderText(f, t);
+      const TextImage real = RenderText(f, t);
       const TextImage set = Compose(face, cs);
       if (Same(real, set)) continue;
       if (std::getenv("KEL_ATLAS_DEBUG") && wholeCount < 100000)

@@ -1,13 +1,14 @@
 // The page's side of the browser backend (src/platform/web/web_backend.cpp):
-// input, the wait for it, presents, sounds, the message dialog, the records
+// input, the wait for it, presents, sounds, the records
 // in the browser's storage and the one-copy lock. Built into kel.js ahead
 // of the program.
 
 (function () {
   'use strict';
   var W = 380, H = 390;
-  // InputEvent::Kind
-  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6;
+  // InputEvent::Kind and Key
+  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8;
+  var KEY_OTHER = 0, KEY_RETURN = 1, KEY_KEYPAD_ENTER = 2, KEY_ESCAPE = 3;
   var LEFT = 1, RIGHT = 2, MIDDLE = 4;
   var RECORDS = '/kel';
   var STORE_PREFIX = 'kel.record.';
@@ -26,8 +27,8 @@
     if (el) el.textContent = text;
   }
 
-  function push(kind, x, y, button, buttons, clicks) {
-    var e = [kind, x | 0, y | 0, button | 0, buttons | 0, clicks || 1];
+  function push(kind, x, y, button, buttons, clicks, key) {
+    var e = [kind, x | 0, y | 0, button | 0, buttons | 0, clicks || 1, key | 0];
     queue.push(e);
     if (Module.kel.trace) Module.kel.trace.push(e.slice());
     if (wake) { var w = wake; wake = null; w(); }
@@ -134,9 +135,16 @@
     canvas.addEventListener('touchend', end, { passive: false });
     canvas.addEventListener('touchcancel', end, { passive: false });
 
-    // Keys reach the game through the backend's key event once it has one;
-    // until then they only count as the gesture that lets sound start.
-    window.addEventListener('keydown', function () { gesture(); });
+    // Keys as the window hands them on: the ones the game knows by name, and
+    // every other as "other"; a key held down is one press.
+    window.addEventListener('keydown', function (e) {
+      gesture();
+      if (e.repeat || e.isComposing) return;
+      var key = e.code === 'NumpadEnter' ? KEY_KEYPAD_ENTER : e.key === 'Enter' ? KEY_RETURN
+        : e.key === 'Escape' ? KEY_ESCAPE : KEY_OTHER;
+      if (key !== KEY_OTHER) e.preventDefault();
+      push(KEY_DOWN, 0, 0, 0, 0, 1, key);
+    });
 
     // The exit step, as when the window is closed.
     window.addEventListener('pagehide', function () {
@@ -221,17 +229,6 @@
     return ok;
   }
 
-  function showDialog(text) {
-    return new Promise(function (resolve) {
-      var box = document.getElementById('kel-message');
-      document.getElementById('kel-message-text').textContent = text;
-      var ok = document.getElementById('kel-message-ok');
-      box.hidden = false;
-      ok.focus();
-      ok.onclick = function () { box.hidden = true; ok.onclick = null; resolve(); };
-    });
-  }
-
   Module.kel = {
     // For the tests and the benchmark: presents, the pixels they sent,
     // sounds started, and (when set to an array) every input event.
@@ -244,7 +241,7 @@
     take: function (out) {
       if (queue.length === 0) return 0;
       var e = queue.shift();
-      for (var i = 0; i < 6; ++i) HEAP32[(out >> 2) + i] = e[i];
+      for (var i = 0; i < 7; ++i) HEAP32[(out >> 2) + i] = e[i];
       return 1;
     },
     wait: function (ms) {
@@ -302,7 +299,6 @@
       audio.decodeAudioData(bytes.buffer).then(function (buffer) { sounds.set(wav, buffer); play(buffer); },
         function () { status('A sound could not be played.'); });
     },
-    message: function (caption, text) { return showDialog(text); },
     show: function () { canvas.hidden = false; },
     closed: function () {
       running = false;

@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  BOARD, HOST_BUILD, LOAD, START, THUMB1, W, H, click, differing, kelScript, menuRow, pixels, pngPixels, presents,
+  BOARD, HOST_BUILD, LOAD, WHITE, count, START, THUMB1, W, H, click, differing, kelScript, menuRow, pixels, pngPixels, presents,
   putRecord, ready, region, session, sleep, tempDir, until,
 } from './lib.mjs';
 
@@ -123,7 +123,7 @@ test('on a screen of twice the density each game pixel is two by two', async () 
   }
 });
 
-test('a message waits for its OK; storage that refuses is told under the game', async () => {
+test('a message waits for its answer; storage that refuses is told under the game', async () => {
   const fixture = tempDir('damaged');
   execFileSync(path.join(HOST_BUILD, 'kel-web-test-save'), [path.join(fixture, 'save.dat')]);
   const damaged = fs.readFileSync(path.join(fixture, 'save.dat'));
@@ -137,16 +137,20 @@ test('a message waits for its OK; storage that refuses is told under the game', 
     await click(page, LOAD);
     await sleep(300);
     await click(page, menuRow(0));
-    await page.waitForSelector('#kel-message:not([hidden])', { timeout: 5000 });
-    assert.equal(await page.$eval('#kel-message-text', (e) => e.textContent),
-      '\u30bb\u30fc\u30d6\u30c7\u30fc\u30bf\u304c\u58ca\u308c\u3066\u307e\u3059\u3002');
-    // The game waits on the message: nothing is drawn until it is answered.
+    // The game's own box comes up over the window and holds the game
+    // until it is answered; Enter answers it.
+    const middle = [90, 150, 200, 90];
+    const shown = await until(async () => {
+      const px = await pixels(page);
+      return count(px, middle, WHITE) < 200 * 90 ? region(px, middle) : null;
+    });
+    assert.ok(shown, 'no message box');
     const before = await presents(page);
     await sleep(500);
-    assert.equal(await presents(page), before);
-    await page.click('#kel-message-ok');
-    await page.waitForSelector('#kel-message', { hidden: true, timeout: 5000 });
-    assert.ok(await until(async () => (await presents(page)) > before), 'the game did not go on after OK');
+    assert.equal(await presents(page), before, 'drawn while the box waits');
+    await page.keyboard.press('Enter');
+    assert.ok(await until(async () => differing(region(await pixels(page), middle), shown) > 0),
+      'the box stayed after Enter');
 
     // A browser that keeps nothing: the player is told.
     const full = await s.open(s.url + 'nothing-else');

@@ -1,5 +1,5 @@
 // The glyphs of the browser build, rendered at build time by the desktop's
-// text layer (tools/web_text_atlas.cpp): per font, one 1-bit picture per
+// text layer (tools/web_text_atlas.cpp): per font, one coverage picture per
 // character, and the few texts whose glyphs set side by side would differ
 // from the desktop's picture, kept whole.
 #pragma once
@@ -22,7 +22,7 @@ struct AtlasGlyph {
   int width, height;  // its picture as the text layer renders it alone
   int ox, oy;         // the pen's place in that picture
   int advance;        // 1/64 pixel
-  uint32_t bits;  // offset in kBits; row-major, bit i of the picture is bit i % 8 of byte i / 8
+  uint32_t bits;  // offset in kBits of its coverage, row by row, 0 none to 255 full ink
 };
 
 // What the layout adds to a's advance when b follows (1/64 pixel).
@@ -35,7 +35,7 @@ struct AtlasText {
   int font;  // index in kFonts
   const char* utf8;
   int width, height;
-  uint32_t bits;
+  uint32_t bits;  // as a glyph's
 };
 
 extern const AtlasFont kFonts[];

@@ -1,9 +1,11 @@
-// The text layer of the browser build: the desktop's glyphs from the atlas,
-// laid out as the desktop's renderer lays them (advances and pair
-// adjustments in 1/64 pixel, each glyph at the pixel its pen falls in).
+// The text layer of the browser build: the desktop's glyphs (coverage, as
+// the desktop blends them) from the atlas, laid out as the desktop's
+// renderer lays them (advances and pair adjustments in 1/64 pixel, each
+// glyph at the pixel its pen falls in).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <list>
 #include <map>
 #include <set>
 #include <tuple>
@@ -61,12 +63,11 @@ bool Decode(const std::string& s, std::vector<uint32_t>& out) {
   return true;
 }
 
+// Where glyphs overlap the desktop's renderer ORs their coverage.
 void Unpack(uint32_t at, int w, int h, std::vector<uint8_t>& mask, int dx, int dy, int stride) {
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      if (atlas::kBits[at + i / 8] >> (i % 8) & 1) mask[static_cast<size_t>(dy + y) * stride + dx + x] = 1;
-    }
+    for (int x = 0; x < w; ++x)
+      mask[static_cast<size_t>(dy + y) * stride + dx + x] |= atlas::kBits[at + static_cast<size_t>(y) * w + x];
 }
 
 bool Covers(const atlas::AtlasFont& f, const std::vector<uint32_t>& cps) {
@@ -129,14 +130,29 @@ void SetTextTwipsPerPixel(int twips) { g_twips = twips > 0 ? twips : 15; }
 
 std::string ResolveFontFile(const std::string& face, bool) { return face; }
 
+namespace {
+
+// The latest texts laid out, as many as the desktop keeps: the clock makes
+// a new one every second.
+constexpr size_t kTextImagesKept = 48;
+using TextKey = std::tuple<std::string, int, bool, std::string>;
+std::list<std::pair<TextKey, TextImage>> g_recent;  // the latest used first
+std::map<TextKey, std::list<std::pair<TextKey, TextImage>>::iterator> g_images;
+
+}  // namespace
+
+size_t TextImagesKept() { return g_recent.size(); }
+
 const TextImage& RenderText(const Font& font, const std::string& utf8) {
   static const TextImage kNone;
-  static std::map<std::tuple<std::string, int, bool, std::string>, TextImage> cache;
   if (utf8.empty()) return kNone;
   const int px = PixelSize(font.Size);
   auto key = std::make_tuple(font.Face, px, font.Bold, utf8);
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  auto it = g_images.find(key);
+  if (it != g_images.end()) {
+    g_recent.splice(g_recent.begin(), g_recent, it->second);
+    return it->second->second;
+  }
   TextImage img;
   std::vector<uint32_t> cps;
   const atlas::AtlasFont* f = FindFont(font.Face, px, font.Bold);
@@ -151,7 +167,14 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
     }
     img = Lay(*f, static_cast<int>(f - atlas::kFonts), utf8, cps);
   }
-  return cache.emplace(key, std::move(img)).first->second;
+  g_recent.emplace_front(key, std::move(img));
+  g_images.emplace(std::move(key), g_recent.begin());
+  // Only the oldest goes: the image just made stays valid for the caller.
+  if (g_recent.size() > kTextImagesKept) {
+    g_images.erase(g_recent.back().first);
+    g_recent.pop_back();
+  }
+  return g_recent.front().second;
 }
 
 void Print(Surface& s, const std::string& utf8) {

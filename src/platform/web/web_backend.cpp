@@ -19,8 +19,6 @@ EM_ASYNC_JS(void, kel_next_frame, (), { await Module.kel.nextFrame(); });
 EM_JS(void, kel_present, (const uint32_t* pixels, int width, int height, const int* rects, int count),
       { Module.kel.present(pixels, width, height, rects, count); });
 EM_JS(void, kel_sound, (const uint8_t* wav, int size), { Module.kel.sound(wav, size); });
-EM_ASYNC_JS(void, kel_message, (const char* caption, const char* text),
-            { await Module.kel.message(UTF8ToString(caption), UTF8ToString(text)); });
 EM_JS(int, kel_screen_width, (), { return screen.width | 0; });
 EM_JS(int, kel_screen_height, (), { return screen.height | 0; });
 EM_JS(void, kel_show, (), { Module.kel.show(); });
@@ -36,17 +34,18 @@ int WebBackend::WallSecond() { return kel_wall_second(); }
 uint64_t WebBackend::ClockSeed() { return static_cast<uint64_t>(kel_clock_seed()); }
 
 bool WebBackend::PollEvent(InputEvent& ev) {
-  int v[6];
+  int v[7];
   if (!kel_take(v)) return false;
   ev = InputEvent{};
-  // The same numbers as InputEvent::Kind, in page.js.
-  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::Redraw ? static_cast<InputEvent::Kind>(v[0])
-                                                                  : InputEvent::None;
+  // The same numbers as InputEvent::Kind and Key, in page.js.
+  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::KeyDown ? static_cast<InputEvent::Kind>(v[0])
+                                                                   : InputEvent::None;
   ev.x = v[1];
   ev.y = v[2];
   ev.button = v[3];
   ev.buttons = v[4];
   ev.clicks = v[5];
+  ev.key = v[6] >= kKeyOther && v[6] <= kKeyEscape ? v[6] : kKeyOther;
   return true;
 }
 
@@ -83,10 +82,6 @@ void WebBackend::PresentPaced(const Surface& frame) {
 
 void WebBackend::PlaySound(const uint8_t* wav, size_t size) {
   if (wav && size > 0) kel_sound(wav, static_cast<int>(size));
-}
-
-void WebBackend::ShowMessage(const std::string& caption, const std::string& text) {
-  kel_message(caption.c_str(), text.c_str());
 }
 
 ScreenInfo WebBackend::Screen() {

@@ -1,6 +1,6 @@
-// The browser's backend: the page's canvas, its pointer and touch input, the
-// browser's event loop for the timers, Web Audio for the sounds and the
-// page's own dialog for messages. The loop waits by handing control back to
+// The browser's backend: the page's canvas, its pointer, touch and key
+// input, the browser's event loop for the timers and Web Audio for the
+// sounds. The loop waits by handing control back to
 // the browser (the build suspends the program while it waits), so nothing
 // spins and nothing is drawn while nothing changes. The page's side is in
 // web/page.js.
@@ -29,7 +29,6 @@ class WebBackend : public Backend {
   void PresentPaced(const Surface& frame) override;
 
   void PlaySound(const uint8_t* wav, size_t size) override;
-  void ShowMessage(const std::string& caption, const std::string& text) override;
 
   ScreenInfo Screen() override;
   void PlaceWindow(int left, int top) override;
