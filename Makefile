@@ -121,7 +121,8 @@ web/node_modules/.package-lock.json: web/package.json web/package-lock.json
 	cd web && npm ci --no-audit --no-fund
 web-test: web web/node_modules/.package-lock.json $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target kel-script kel-web-test-save
-	KEL_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) KEL_SCRIPT=$(CURDIR)/$(BUILD)/kel-script node --test --test-concurrency=1 web/tests/
+	KEL_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) KEL_SCRIPT=$(CURDIR)/$(BUILD)/kel-script \
+	  node --test $$(node --test-concurrency=1 -e 0 2>/dev/null && echo --test-concurrency=1) web/tests/
 
 # The README's picture of the page.
 .PHONY: web-screenshot

@@ -161,11 +161,15 @@
 
   function scaleCanvas() {
     // Each game pixel as a whole number of screen pixels: doubled on a
-    // screen of twice the density or more, as the desktop window is.
+    // screen of twice the density or more, as the desktop window is. A
+    // screen too narrow for that (a phone held upright) gets the window
+    // shrunk to its width instead.
     var dpr = window.devicePixelRatio || 1;
     var n = Math.max(1, Math.floor(dpr + 0.25));
-    canvas.style.width = (W * n / dpr) + 'px';
-    canvas.style.height = (H * n / dpr) + 'px';
+    var w = W * n / dpr, room = document.documentElement.clientWidth - 16;
+    var k = room > 0 && w > room ? room / w : 1;
+    canvas.style.width = (w * k) + 'px';
+    canvas.style.height = (H * n / dpr * k) + 'px';
   }
 
   // Records: every file of the records folder is kept in localStorage
@@ -337,6 +341,7 @@
     canvas = document.getElementById('kel');
     ctx = canvas.getContext('2d');
     scaleCanvas();
+    window.addEventListener('resize', scaleCanvas);
     addRunDependency('kel-lock');
     acquire().then(function (mine) {
       if (!mine) {

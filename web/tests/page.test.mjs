@@ -167,3 +167,28 @@ test('a message waits for its answer; storage that refuses is told under the gam
     await s.close();
   }
 });
+
+test('keys are handed on as the window hands them on; a narrow screen gets the window shrunk to fit', async () => {
+  const s = await session();
+  try {
+    const page = await s.open();
+    await ready(page);
+    await page.evaluate(() => { Module.kel.trace = []; });
+    for (const k of ['Enter', 'NumpadEnter', 'Escape', 'KeyA']) await page.keyboard.press(k);
+    const keys = (await page.evaluate(() => Module.kel.trace)).map((e) => [e[0], e[6]]);
+    assert.deepEqual(keys, [[8, 1], [8, 2], [8, 3], [8, 0]]);
+
+    await page.setViewport({ width: 320, height: 600, deviceScaleFactor: 1 });
+    const w = await until(() => page.evaluate(() => {
+      const b = document.getElementById('kel').getBoundingClientRect();
+      return b.width < 320 ? b.width : 0;
+    }));
+    assert.ok(w > 250, `the window is ${w} pixels wide on a 320-pixel screen`);
+    // A click still lands where it is aimed: the first thumbnail animates the board.
+    const first = region(await pixels(page), BOARD);
+    await click(page, THUMB1);
+    assert.ok(await until(async () => differing(region(await pixels(page), BOARD), first) > 0));
+  } finally {
+    await s.close();
+  }
+});
