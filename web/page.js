@@ -1,7 +1,6 @@
 // The page's side of the browser backend (src/platform/web/web_backend.cpp):
-// input, the wait for it, presents, sounds, the records
-// in the browser's storage and the one-copy lock. Built into kel.js ahead
-// of the program.
+// input, the wait for it, presents, sounds, the records in the browser's
+// storage and the one-copy lock. Built into kel.js ahead of the program.
 
 (function () {
   'use strict';
@@ -116,6 +115,7 @@
     }, { passive: false });
     function end(e) {
       e.preventDefault();
+      gesture();  // a touch's end is what lets a page start sound
       var t = find(e.changedTouches);
       if (!t) return;
       clearTimeout(touch.timer);
@@ -287,7 +287,7 @@
       ++Module.kel.presents;
     },
     sound: function (wav, size) {
-      if (!audio || audio.state !== 'running') return;  // no gesture yet
+      if (!audio || audio.state === 'closed') return;  // no gesture yet
       var play = function (buffer) {
         if (playing) { try { playing.stop(); } catch (e) {} }
         var src = audio.createBufferSource();
@@ -296,6 +296,8 @@
         src.start();
         playing = src;
         ++Module.kel.played;
+        // Still starting (the gesture just made it): it plays once running.
+        if (audio.state === 'suspended') audio.resume();
       };
       var known = sounds.get(wav);
       if (known) { play(known); return; }
