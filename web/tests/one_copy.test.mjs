@@ -1,5 +1,6 @@
 // One copy per browser: a second tab says so and never starts the game nor
-// touches the records; once the first tab is gone a new one plays.
+// touches the records; once the first tab is gone a new one plays with
+// the records it left.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { presents, ready, record, session } from './lib.mjs';
@@ -17,10 +18,11 @@ test('a second tab shows a notice and leaves the records alone', async () => {
     assert.equal(await second.evaluate(() => document.getElementById('kel').hidden), true);
     assert.deepEqual(await record(first, 'score.dat'), before);
 
-    // The lock goes with the page.
+    // The lock goes with the page; the records stay for the next tab.
     await first.close();
     const third = await s.open();
     await ready(third);
+    assert.deepEqual(await record(third, 'score.dat'), before);
   } finally {
     await s.close();
   }
