@@ -348,9 +348,22 @@ int main(int argc, char** argv) {
       Glyph g = Measure(f, face.ttf, shaper, ch);
       face.glyphs[ch] = g;
       if (has) covered.insert(ch);
-      size_t at = has ? bits.Add(g.img) : 0;
+      // Only the inked part of the picture is kept.
+      int x0 = g.img.Width, y0 = g.img.Height, x1 = 0, y1 = 0;
+      for (int y = 0; y < g.img.Height; ++y)
+        for (int x = 0; x < g.img.Width; ++x)
+          if (g.img.Mask[static_cast<size_t>(y) * g.img.Width + x]) {
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+          }
+      if (!has || x1 <= x0) x0 = y0 = x1 = y1 = 0;
+      TextImage ink;
+      ink.Width = x1 - x0;
+      ink.Height = y1 - y0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) ink.Mask.push_back(g.img.Mask[static_cast<size_t>(y) * g.img.Width + x]);
+      size_t at = bits.Add(ink);
       glyphs << "  {" << CodePoint(ch) << "u, " << (has ? 1 : 0) << ", " << (has ? g.img.Width : 0) << ", "
-             << (has ? g.img.Height : 0)
+             << (has ? g.img.Height : 0) << ", " << x0 << ", " << y0 << ", " << ink.Width << ", " << ink.Height
              << ", " << g.ox << ", " << g.oy << ", " << g.advance << ", " << at << "u},\n";
       ++glyphCount;
     }

@@ -20,9 +20,10 @@ struct AtlasGlyph {
   uint32_t cp;
   int covered;  // 0: the face has no such glyph (the text goes to the Japanese face)
   int width, height;  // its picture as the text layer renders it alone
+  int inkX, inkY, inkW, inkH;  // the part of it with ink, the only part kept
   int ox, oy;         // the pen's place in that picture
   int advance;        // 1/64 pixel
-  uint32_t bits;  // offset in kBits of its coverage, row by row, 0 none to 255 full ink
+  uint32_t bits;  // offset in kBits of the ink part's coverage, row by row, 0 none to 255 full ink
 };
 
 // What the layout adds to a's advance when b follows (1/64 pixel).

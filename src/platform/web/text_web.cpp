@@ -120,7 +120,8 @@ TextImage Lay(const atlas::AtlasFont& f, int fontIndex, const std::string& utf8,
   img.Height = maxy - miny;
   img.Mask.assign(static_cast<size_t>(img.Width) * img.Height, 0);
   for (const Placed& p : placed)
-    Unpack(p.g->bits, p.g->width, p.g->height, img.Mask, p.x - p.g->ox - minx, -p.g->oy - miny, img.Width);
+    Unpack(p.g->bits, p.g->inkW, p.g->inkH, img.Mask, p.x - p.g->ox - minx + p.g->inkX,
+           -p.g->oy - miny + p.g->inkY, img.Width);
   return img;
 }
 
