@@ -14,6 +14,21 @@ Rect Rect::Intersect(const Rect& o) const {
   return Rect{l, t, std::max(0, r - l), std::max(0, b - t)};
 }
 
+Rect Clip(const Rect& to, const Rect& bounds, int& sx, int& sy, const Rect& from) {
+  // The source's rectangle where it falls in destination pixels.
+  const Rect fromAtTo{from.x + to.x - sx, from.y + to.y - sy, from.w, from.h};
+  const Rect r = to.Intersect(bounds).Intersect(fromAtTo);
+  if (r.Empty()) return Rect{};
+  sx += r.x - to.x;
+  sy += r.y - to.y;
+  return r;
+}
+
+Rect Clip(const Rect& to, const Rect& bounds) {
+  int sx = to.x, sy = to.y;
+  return Clip(to, bounds, sx, sy, to);
+}
+
 Rect Bound(const Rect& a, const Rect& b) {
   if (a.Empty()) return b;
   if (b.Empty()) return a;
@@ -21,20 +36,28 @@ Rect Bound(const Rect& a, const Rect& b) {
   return Rect{l, t, std::max(a.x + a.w, b.x + b.w) - l, std::max(a.y + a.h, b.y + b.h) - t};
 }
 
-void SubtractRect(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
+int SubtractRect(const Rect& r, const Rect& hole, Rect (&parts)[4]) {
   const Rect h = r.Intersect(hole);
   if (h.Empty()) {
-    if (!r.Empty()) out.push_back(r);
-    return;
+    parts[0] = r;
+    return r.Empty() ? 0 : 1;
   }
-  const Rect parts[4] = {
+  const Rect all[4] = {
       {r.x, r.y, r.w, h.y - r.y},                          // above
       {r.x, h.y + h.h, r.w, r.y + r.h - (h.y + h.h)},      // below
       {r.x, h.y, h.x - r.x, h.h},                          // left
       {h.x + h.w, h.y, r.x + r.w - (h.x + h.w), h.h},      // right
   };
-  for (const Rect& p : parts)
-    if (!p.Empty()) out.push_back(p);
+  int n = 0;
+  for (const Rect& p : all)
+    if (!p.Empty()) parts[n++] = p;
+  return n;
+}
+
+void SubtractRect(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
+  Rect parts[4];
+  const int n = SubtractRect(r, hole, parts);
+  out.insert(out.end(), parts, parts + n);
 }
 
 namespace {
@@ -94,7 +117,7 @@ Surface& Surface::operator=(Surface&& o) noexcept {
 }
 
 void Surface::TouchSlow(Rect r) {
-  r = r.Intersect(Rect{0, 0, width_, height_});
+  r = Clip(r, Bounds());
   if (r.Empty()) return;
   ++writes_;
   if (logSize_ > 0 && !sealed_) {
@@ -190,8 +213,8 @@ void Surface::Fill(Color c) {
 
 void Surface::FillAround(Color c, Rect keep) {
   if (pixels_.empty()) return;
-  const Rect all{0, 0, width_, height_};
-  keep = keep.Intersect(all);
+  const Rect all = Bounds();
+  keep = Clip(keep, all);
   std::array<Rect, kLog> rects;
   int n = WrittenSinceUniform(c, rects);
   if (n < 0) {
@@ -205,30 +228,10 @@ void Surface::FillAround(Color c, Rect keep) {
   Touch(keep);
 }
 
-void Surface::FillRect(int x, int y, int w, int h, Color c) {
-  int x0 = std::max(0, x), y0 = std::max(0, y);
-  int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
-  // A rectangle wholly beside the surface leaves x1 below x0.
-  if (x0 >= x1 || y0 >= y1) return;
-  FillRows(Rect{x0, y0, x1 - x0, y1 - y0}, c);
+void Surface::FillRect(const Rect& r, Color c, const Rect& within) {
+  const Rect f = Clip(r, Bounds().Intersect(within));
+  if (!f.Empty()) FillRows(f, c);
 }
-
-namespace {
-
-// The one clipping idiom: shrink a w x h transfer so that both the source
-// and the destination rectangles lie inside their surfaces.
-bool ClipTransfer(const Surface& dst, int& dx, int& dy, int& w, int& h, const Surface& src,
-                  int& sx, int& sy) {
-  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-  if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-  if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-  if (dy < 0) { sy -= dy; h += dy; dy = 0; }
-  w = std::min({w, src.Width() - sx, dst.Width() - dx});
-  h = std::min({h, src.Height() - sy, dst.Height() - dy});
-  return w > 0 && h > 0;
-}
-
-}  // namespace
 
 void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
             Rop rop) {
@@ -237,28 +240,28 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
     BitBlt(dst, dx, dy, w, h, copy, sx, sy, rop);
     return;
   }
-  if (!ClipTransfer(dst, dx, dy, w, h, src, sx, sy)) return;
-  Color* block = dst.Block(dx, dy, w, h);
-  for (int j = 0; j < h; ++j) {
+  const Rect r = Clip(Rect{dx, dy, w, h}, dst.Bounds(), sx, sy, src.Bounds());
+  if (r.Empty()) return;
+  Color* block = dst.Block(r.x, r.y, r.w, r.h);
+  for (int j = 0; j < r.h; ++j) {
     const Color* s = src.Row(sy + j) + sx;
     Color* d = block + static_cast<size_t>(j) * dst.Width();
     switch (rop) {
       case Rop::Copy:
-        std::copy(s, s + w, d);
+        std::copy(s, s + r.w, d);
         break;
       case Rop::Erase:
-        for (int i = 0; i < w; ++i) d[i] = (s[i] & ~d[i]) & 0xFFFFFF;
+        for (int i = 0; i < r.w; ++i) d[i] = (s[i] & ~d[i]) & 0xFFFFFF;
         break;
       case Rop::Invert:
-        for (int i = 0; i < w; ++i) d[i] = (s[i] ^ d[i]) & 0xFFFFFF;
+        for (int i = 0; i < r.w; ++i) d[i] = (s[i] ^ d[i]) & 0xFFFFFF;
         break;
     }
   }
 }
 
 Rect BlitRect(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
-  if (!ClipTransfer(dst, dx, dy, w, h, src, sx, sy)) return Rect{};
-  return Rect{dx, dy, w, h};
+  return Clip(Rect{dx, dy, w, h}, dst.Bounds(), sx, sy, src.Bounds());
 }
 
 void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
@@ -273,20 +276,24 @@ void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src
     BitBlt(dst, dx, dy, dw, dh, src, sx, sy, Rop::Copy);
     return;
   }
-  for (int j = 0; j < dh; ++j) {
-    int y = dy + j;
-    if (y < 0 || y >= dst.Height()) continue;
-    int syy = sy + static_cast<int>(static_cast<int64_t>(j) * sh / dh);
-    if (syy < 0 || syy >= src.Height()) continue;
-    const Color* s = src.Row(syy);
-    Color* d = dst.Row(y);
-    for (int i = 0; i < dw; ++i) {
-      int x = dx + i;
-      if (x < 0 || x >= dst.Width()) continue;
-      int sxx = sx + static_cast<int>(static_cast<int64_t>(i) * sw / dw);
-      if (sxx < 0 || sxx >= src.Width()) continue;
-      d[x] = s[sxx];
-    }
+  // Destination column i shows source column sx + floor(i * sw / dw), and
+  // rows likewise. The columns that land on [a, b) of the source rectangle
+  // are [ceil(a * dw / sw), ceil(b * dw / sw)): the source rectangle cut to
+  // its surface, taken over, then cut to the destination.
+  const Rect s = Clip(Rect{sx, sy, sw, sh}, src.Bounds());
+  if (s.Empty()) return;
+  auto first = [](int a, int d, int n) {
+    return static_cast<int>((static_cast<int64_t>(a) * d + n - 1) / n);
+  };
+  const int i0 = first(s.x - sx, dw, sw), i1 = first(s.x + s.w - sx, dw, sw);
+  const int j0 = first(s.y - sy, dh, sh), j1 = first(s.y + s.h - sy, dh, sh);
+  const Rect r = Clip(Rect{dx + i0, dy + j0, i1 - i0, j1 - j0}, dst.Bounds());
+  if (r.Empty()) return;
+  Color* block = dst.Block(r.x, r.y, r.w, r.h);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const Color* from = src.Row(sy + static_cast<int>(static_cast<int64_t>(y - dy) * sh / dh));
+    Color* d = block + static_cast<size_t>(y - r.y) * dst.Width();
+    for (int x = r.x; x < r.x + r.w; ++x) d[x - r.x] = from[sx + static_cast<int64_t>(x - dx) * sw / dw];
   }
 }
 
@@ -337,15 +344,17 @@ void DrawLine(Surface& dst, int x1, int y1, int x2, int y2, Color c, LineKind ki
 }
 
 void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask,
-               Color c) {
-  for (int j = 0; j < h; ++j) {
-    int yy = y + j;
-    if (yy < 0 || yy >= dst.Height()) continue;
-    for (int i = 0; i < w; ++i) {
-      int xx = x + i;
-      if (xx < 0 || xx >= dst.Width()) continue;
-      if (mask[static_cast<size_t>(j) * w + i]) dst.Set(xx, yy, c);
-    }
+               Color c, const Rect& within) {
+  if (w <= 0 || h <= 0 || mask.size() < static_cast<size_t>(w) * h) return;
+  int mx = 0, my = 0;
+  const Rect r = Clip(Rect{x, y, w, h}, dst.Bounds().Intersect(within), mx, my, Rect{0, 0, w, h});
+  if (r.Empty()) return;
+  Color* block = dst.Block(r.x, r.y, r.w, r.h);
+  for (int j = 0; j < r.h; ++j) {
+    const uint8_t* m = mask.data() + static_cast<size_t>(my + j) * w + mx;
+    Color* d = block + static_cast<size_t>(j) * dst.Width();
+    for (int i = 0; i < r.w; ++i)
+      if (m[i]) d[i] = c;
   }
 }
 

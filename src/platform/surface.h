@@ -1,5 +1,5 @@
 // A retained 32-bit image (0x00RRGGBB) and the raster operations the game
-// draws with. Every operation clips against both surfaces the same way.
+// draws with. Every operation clips with Clip, and nothing else.
 #pragma once
 
 #include <array>
@@ -30,10 +30,20 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The one clip of every drawing operation: the part of `to` (destination
+// pixels) inside `bounds` whose source pixels lie inside `from`. (sx, sy) is
+// the source pixel drawn at to's top-left corner; it moves with the cut, and
+// is left alone when nothing is left (an empty rectangle).
+Rect Clip(const Rect& to, const Rect& bounds, int& sx, int& sy, const Rect& from);
+// The same without a source.
+Rect Clip(const Rect& to, const Rect& bounds);
+
 // The smallest rectangle holding both (an empty one adds nothing).
 Rect Bound(const Rect& a, const Rect& b);
-// r without `hole`: at most four rectangles, appended to out.
+// r without `hole`: at most four rectangles, appended to out, or put in
+// parts (their number is returned).
 void SubtractRect(const Rect& r, const Rect& hole, std::vector<Rect>& out);
+int SubtractRect(const Rect& r, const Rect& hole, Rect (&parts)[4]);
 
 enum class Rop {
   Copy,    // source
@@ -65,6 +75,7 @@ class Surface {
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool Empty() const { return width_ <= 0 || height_ <= 0; }
+  Rect Bounds() const { return Rect{0, 0, width_, height_}; }
 
   // New size; the content is refilled with `fill`.
   void Resize(int width, int height, Color fill);
@@ -113,8 +124,9 @@ class Surface {
   // version, or one from before the last resize), and then anything may
   // have changed. The list is short: neighbouring writes are merged.
   bool ChangedSince(std::pair<uint64_t, uint64_t> version, std::vector<Rect>& out) const;
-  // Clipped to the surface.
-  void FillRect(int x, int y, int w, int h, Color c);
+  // Clipped to the surface, and to `within` when given.
+  void FillRect(int x, int y, int w, int h, Color c) { FillRect(Rect{x, y, w, h}, c, Bounds()); }
+  void FillRect(const Rect& r, Color c, const Rect& within);
 
   // Drawing attributes, as a picture box keeps them.
   Color BackColor = kBlack;
@@ -201,8 +213,13 @@ void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src
 // outline, or the filled box, in the surface's draw width.
 void DrawLine(Surface& dst, int x1, int y1, int x2, int y2, Color c, LineKind kind);
 
-// Paint a 1-bit coverage mask (0 = none) at (x, y) in colour c, clipped.
+// Paint a 1-bit coverage mask (0 = none) of w x h at (x, y) in colour c,
+// clipped to the surface and to `within`.
 void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask,
-               Color c);
+               Color c, const Rect& within);
+inline void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask,
+                      Color c) {
+  PaintMask(dst, x, y, w, h, mask, c, dst.Bounds());
+}
 
 }  // namespace kel::platform
