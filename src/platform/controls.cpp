@@ -137,7 +137,7 @@ void PictureBox::AddPaintState(PaintState& st) const {
 
 // Only the image's writes since, while it is the same image in the same back
 // colour: an animation changes a few sprites' worth of a picture a tick.
-bool PictureBox::ChangedParts(const PaintState& before, std::vector<Rect>& out) const {
+bool PictureBox::ChangedParts(const PaintState& before, DamageList& out) const {
   const auto v = Image.Version();
   if (before.values.size() != 3 || before.values[0] != v.first || before.values[2] != Image.BackColor)
     return false;

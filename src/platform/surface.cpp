@@ -66,6 +66,49 @@ int64_t Area(const Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
 
 }  // namespace
 
+bool DamageList::Joins(const Rect& a, const Rect& b) { return Waste(a, b) <= 0; }
+
+int64_t DamageList::Waste(const Rect& a, const Rect& b) { return Area(Bound(a, b)) - Area(a) - Area(b); }
+
+void DamageList::Add(const Rect& added) {
+  if (added.Empty()) return;
+  Rect r = added;
+  for (size_t i = 0; i < n_;) {
+    if (Joins(rects_[i], r)) {
+      // The box may now join one passed over.
+      r = Bound(rects_[i], r);
+      rects_[i] = rects_[--n_];
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  if (n_ == kMax) {
+    // Full: of the listed and the new one, the two whose box adds least.
+    size_t a = 0, b = kMax;
+    int64_t least = INT64_MAX;
+    for (size_t i = 0; i < kMax; ++i) {
+      for (size_t j = i + 1; j <= kMax; ++j) {
+        const int64_t w = Waste(rects_[i], j == kMax ? r : rects_[j]);
+        if (w < least) {
+          least = w;
+          a = i;
+          b = j;
+        }
+      }
+    }
+    if (b == kMax) {  // the new one joins a listed one
+      r = Bound(rects_[a], r);
+      rects_[a] = rects_[--n_];
+    } else {  // two listed become one; the new one takes the other's place
+      rects_[a] = Bound(rects_[a], rects_[b]);
+      rects_[b] = r;
+      return;
+    }
+  }
+  rects_[n_++] = r;
+}
+
 uint64_t Surface::NewEpoch() {
   static std::atomic<uint64_t> epochs{1};
   return epochs.fetch_add(1, std::memory_order_relaxed);
@@ -119,34 +162,34 @@ Surface& Surface::operator=(Surface&& o) noexcept {
 void Surface::TouchSlow(Rect r) {
   r = Clip(r, Bounds());
   if (r.Empty()) return;
-  ++writes_;
   if (logSize_ > 0 && !sealed_) {
     // Row after row of one blit, or the same place again, is one change.
     Change& last = log_[static_cast<size_t>(logSize_ - 1)];
-    const Rect b = Bound(last.r, r);
-    if (Area(b) <= Area(last.r) + Area(r)) {
-      last.r = b;
-      last.upto = writes_;
+    if (writes_ - last.from + 1 < kRun && DamageList::Joins(last.r, r)) {
+      last.r = Bound(last.r, r);
+      last.upto = ++writes_;
       return;
     }
   }
+  ++writes_;
   if (logSize_ == static_cast<int>(log_.size())) {
     // Full: the two neighbours whose bounding box adds the least become one.
     size_t best = 0;
     int64_t bestWaste = INT64_MAX;
     for (size_t k = 0; k + 1 < log_.size(); ++k) {
-      const int64_t waste = Area(Bound(log_[k].r, log_[k + 1].r)) - Area(log_[k].r) - Area(log_[k + 1].r);
+      const int64_t waste = DamageList::Waste(log_[k].r, log_[k + 1].r);
       if (waste < bestWaste) {
         best = k;
         bestWaste = waste;
       }
     }
     log_[best + 1].r = Bound(log_[best].r, log_[best + 1].r);
+    log_[best + 1].from = log_[best].from;
     std::copy(log_.begin() + static_cast<std::ptrdiff_t>(best) + 1, log_.end(),
               log_.begin() + static_cast<std::ptrdiff_t>(best));
     --logSize_;
   }
-  log_[static_cast<size_t>(logSize_++)] = Change{writes_, r};
+  log_[static_cast<size_t>(logSize_++)] = Change{writes_, writes_, r};
   sealed_ = false;
 }
 
@@ -165,12 +208,12 @@ int Surface::WrittenSince(uint64_t since, std::array<Rect, kLog>& out) const {
   return n;
 }
 
-bool Surface::ChangedSince(std::pair<uint64_t, uint64_t> version, std::vector<Rect>& out) const {
+bool Surface::ChangedSince(std::pair<uint64_t, uint64_t> version, DamageList& out) const {
   if (version.first != epoch_) return false;
   std::array<Rect, kLog> rects;
   const int n = WrittenSince(version.second, rects);
   if (n < 0) return false;
-  out.insert(out.end(), rects.begin(), rects.begin() + n);
+  for (int i = 0; i < n; ++i) out.Add(rects[static_cast<size_t>(i)]);
   return true;
 }
 

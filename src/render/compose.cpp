@@ -147,7 +147,7 @@ bool RedrawChanges(const State& s, const TileSurfaces& t) {
   if (!m.valid || m.mode != s.Mode || m.pieces != s.Pieces || m.surfaces != Listed(t)) return false;
   for (size_t k = 1; k < m.surfaces.size(); ++k)
     if (m.surfaces[k]->Version() != m.versions[k]) return false;
-  std::vector<platform::Rect> changed;
+  platform::DamageList changed;
   if (!t.frame->ChangedSince(m.versions[0], changed)) return false;
   const Surface& frame = *t.frame;
   int lastHalfTurn = -1;

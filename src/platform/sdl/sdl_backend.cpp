@@ -557,7 +557,7 @@ bool SdlBackend::TakeLost(InputEvent& ev) {
   return true;
 }
 
-void SdlBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+void SdlBackend::PresentChanged(const Surface& frame, const DamageList& changed) {
   SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
   const bool rgb = s && s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0;
   if (!s || s != blitTarget_ || frame.Width() != frameW_ || frame.Height() != frameH_ ||
@@ -572,7 +572,7 @@ void SdlBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& c
   std::vector<SDL_Rect> sent;
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   for (const Rect& c : changed) {
-    const Rect r = c.Intersect(Rect{0, 0, std::min(frameW_, s->w / n), std::min(frameH_, s->h / n)});
+    const Rect r = Clip(c, Rect{0, 0, std::min(frameW_, s->w / n), std::min(frameH_, s->h / n)});
     if (r.Empty()) continue;
     const uint32_t* from = frame.Row(r.y) + r.x;
     auto* to = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(r.y) * n * s->pitch +
