@@ -170,7 +170,7 @@ class Surface {
   // place the last record holds already.
   void Touch(const Rect& r) {
     if (logSize_ > 0 && !sealed_ && r.x >= 0 && r.w > 0 && r.x + r.w <= width_ && r.y >= 0 &&
-        r.h > 0 && r.y + r.h <= height_ && writes_ - log_[static_cast<size_t>(logSize_ - 1)].from < kRun) {
+        r.h > 0 && r.y + r.h <= height_ && writes_ - log_[static_cast<size_t>(logSize_ - 1)].from + 1 < kRun) {
       Change& last = log_[static_cast<size_t>(logSize_ - 1)];
       Rect& l = last.r;
       const bool inside = r.x >= l.x && r.y >= l.y && r.x + r.w <= l.x + l.w && r.y + r.h <= l.y + l.h;
