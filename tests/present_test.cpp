@@ -43,8 +43,8 @@ class RectBackend : public platform::HeadlessBackend {
     shown = frame;
   }
 
-  std::vector<Rect> lastChanged;
-  void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) override {
+  platform::DamageList lastChanged;
+  void PresentChanged(const Surface& frame, const platform::DamageList& changed) override {
     lastChanged = changed;
     Present(frame);
     if (shown.Width() != frame.Width() || shown.Height() != frame.Height()) shown.Resize(frame.Width(), frame.Height(), 0x123456);
@@ -109,7 +109,7 @@ struct Rig {
     if (!memo.valid || memo.pieces != gm.s.Pieces || memo.mode != gm.s.Mode) return;
     for (size_t k = 0; k < memo.surfaces.size(); ++k)
       if (memo.surfaces[k]->Version() != memo.versions[k]) return;
-    std::vector<Rect> changed;
+    platform::DamageList changed;
     if (boardSeen != memo.versions[3] && gm.PicMain.Image.ChangedSince(boardSeen, changed)) {
       Surface covered(256, 256, 0);
       for (const Rect& r : changed) covered.FillRect(r.x, r.y, r.w, r.h, 1);

@@ -1,5 +1,5 @@
 // Helpers for the scripted whole-game tests: a fresh folder per test, an
-// interactive kel-script session run in-process, PNG loading, reference
+// interactive kel-script session called directly, PNG loading, reference
 // pictures built straight from the bitmaps, and the clicks a player makes.
 #pragma once
 
@@ -9,18 +9,15 @@
 #include <stdlib.h>
 
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <streambuf>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/surface.h"
@@ -79,37 +76,31 @@ inline ScriptResult RunScript(const fs::path& dir, const std::string& script) {
 }
 
 // kel-script driven line by line, so a test can read the state and decide
-// its next click. The driver runs on its own thread, but only ever while the
-// test waits for it: Do() returns once the driver asks for its next line.
+// its next click: the lines go straight to the driver, numbered and stopped
+// at the first malformed one as kel-script's own loop does.
 class Session {
  public:
-  explicit Session(fs::path dir) : dir_(std::move(dir)), in_(*this), out_(*this) {
-    thread_ = std::thread([this] {
-      std::istream is(&in_);
-      std::ostream os(&out_);
-      int rc = script::Run(is, os, err_, dir_);
-      SDL_TLSCleanup();  // SDL's per-thread error buffer would outlive it
-      std::lock_guard<std::mutex> l(m_);
-      rc_ = rc;
-      done_ = true;
-      cv_.notify_all();
-    });
-  }
+  explicit Session(fs::path dir) : dir_(std::move(dir)), driver_(std::make_unique<script::Driver>(out_, dir_)) {}
   ~Session() { Finish(); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   // Runs the lines; returns what they printed.
   std::string Do(const std::string& lines) {
-    std::unique_lock<std::mutex> l(m_);
-    if (done_) return {};
-    size_t from = text_.size();
-    pending_ += lines;
-    if (pending_.empty() || pending_.back() != '\n') pending_ += '\n';
-    idle_ = false;
-    cv_.notify_all();
-    cv_.wait(l, [this] { return idle_ || done_; });
-    return text_.substr(from);
+    if (!driver_) return {};
+    std::istringstream in(lines.empty() || lines.back() != '\n' ? lines + '\n' : lines);
+    for (std::string line; std::getline(in, line);) {
+      ++lines_;
+      if (auto e = driver_->Line(line)) {
+        err_ = "kel-script: line " + std::to_string(lines_) + ": " + *e + "\n";
+        rc_ = 2;
+        driver_.reset();
+        break;
+      }
+    }
+    std::string printed = out_.str();
+    out_.str("");
+    return printed;
   }
 
   // One command that prints one JSON line.
@@ -127,79 +118,23 @@ class Session {
   Surface Shot();
   Surface SurfaceNamed(const std::string& name);
 
-  // Ends the input and waits for the driver; its exit status.
+  // Ends the session (the game is gone afterwards); kel-script's exit status.
   int Finish() {
-    {
-      std::lock_guard<std::mutex> l(m_);
-      closed_ = true;
-      cv_.notify_all();
-    }
-    if (thread_.joinable()) thread_.join();
+    driver_.reset();
     return rc_;
   }
-  std::string Err() {
-    std::lock_guard<std::mutex> l(m_);
-    return done_ ? err_.str() : std::string();
-  }
+  // What the driver said about a malformed line.
+  std::string Err() const { return err_; }
   const fs::path& Dir() const { return dir_; }
 
  private:
-  class In : public std::streambuf {
-   public:
-    explicit In(Session& s) : s_(s) {}
-
-   protected:
-    int_type underflow() override {
-      std::unique_lock<std::mutex> l(s_.m_);
-      while (s_.pending_.empty() && !s_.closed_) {
-        s_.idle_ = true;
-        s_.cv_.notify_all();
-        s_.cv_.wait(l);
-      }
-      if (s_.pending_.empty()) return traits_type::eof();
-      buf_.swap(s_.pending_);
-      s_.pending_.clear();
-      setg(buf_.data(), buf_.data(), buf_.data() + buf_.size());
-      return traits_type::to_int_type(*gptr());
-    }
-
-   private:
-    Session& s_;
-    std::string buf_;
-  };
-  class Out : public std::streambuf {
-   public:
-    explicit Out(Session& s) : s_(s) {}
-
-   protected:
-    int_type overflow(int_type c) override {
-      if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        std::lock_guard<std::mutex> l(s_.m_);
-        s_.text_ += traits_type::to_char_type(c);
-      }
-      return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* p, std::streamsize n) override {
-      std::lock_guard<std::mutex> l(s_.m_);
-      s_.text_.append(p, static_cast<size_t>(n));
-      return n;
-    }
-
-   private:
-    Session& s_;
-  };
-
   fs::path dir_;
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::string pending_, text_;
-  bool idle_ = false, closed_ = false, done_ = false;
-  int rc_ = -1;
-  std::ostringstream err_;
+  std::ostringstream out_;
+  std::unique_ptr<script::Driver> driver_;
+  int lines_ = 0;
+  int rc_ = 0;
+  std::string err_;
   int shots_ = 0;
-  In in_;
-  Out out_;
-  std::thread thread_;
 };
 
 // A PNG as a surface of 0x00RRGGBB pixels; empty when it cannot be read.

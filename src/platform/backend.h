@@ -56,7 +56,7 @@ class Backend {
   // The same, told which rectangles differ from the frame shown last (none,
   // when the list is empty). A backend that can show only those does; this
   // one shows the whole frame.
-  virtual void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+  virtual void PresentChanged(const Surface& frame, const DamageList& changed) {
     (void)changed;
     Present(frame);
   }

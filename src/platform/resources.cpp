@@ -30,7 +30,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, Surface& out) {
   for (int y = 0; y < c->h; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c->pixels) +
                                                             y * c->pitch);
-    for (int x = 0; x < c->w; ++x) out.Set(x, y, row[x] & 0xFFFFFF);
+    Color* to = out.Row(y);
+    for (int x = 0; x < c->w; ++x) to[x] = row[x] & 0xFFFFFF;
   }
   SDL_UnlockSurface(c);
   SDL_FreeSurface(c);

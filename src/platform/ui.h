@@ -97,7 +97,7 @@ class Ui {
     PaintState state;
   };
   std::vector<Painted> painted_;
-  std::vector<Rect> changed_;
+  DamageList changed_;
   int presents_ = 0;
   bool closed_ = false;
   bool closing_ = false;

@@ -41,4 +41,11 @@ struct ComposeMemo {
 // give — is not drawn. The surfaces must be distinct; a null one is left out.
 void ComposeTiles(const State& s, const TileSurfaces& t);
 
+// One tile through the orientation table, row by row: bit 0 of m reverses
+// the columns, bit 1 the row order. `part` (tile coordinates) of the 64 x 64
+// block at (sx, sy) of src is drawn where the mapping puts it in the tile at
+// (ox, oy) of dst. The source block must lie inside src; dst clips.
+void DrawMapped(platform::Surface& dst, int ox, int oy, const platform::Surface& src, int sx, int sy, int m,
+                const platform::Rect& part = platform::Rect{0, 0, 64, 64});
+
 }  // namespace kel::render

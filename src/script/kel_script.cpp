@@ -67,9 +67,11 @@ bool SavePng(const platform::Surface& s, const std::string& file) {
   return ok;
 }
 
-class Driver {
+}  // namespace
+
+class Driver::Impl {
  public:
-  Driver(std::ostream& out, const std::filesystem::path& dir) : out_(out), dir_(dir) {}
+  Impl(std::ostream& out, const std::filesystem::path& dir) : out_(out), dir_(dir) {}
 
   // Returns an error message for a malformed line, or nothing.
   std::optional<std::string> Line(const std::string& line);
@@ -95,6 +97,8 @@ class Driver {
   int held_ = 0;
 };
 
+namespace {
+
 bool ParseInt(const std::string& s, long long& v) {
   if (s.empty()) return false;
   size_t pos = 0;
@@ -114,7 +118,9 @@ std::optional<int> ButtonNamed(const std::string& s, bool allowNone) {
   return std::nullopt;
 }
 
-std::optional<std::string> Driver::Setting(const std::vector<std::string>& w) {
+}  // namespace
+
+std::optional<std::string> Driver::Impl::Setting(const std::vector<std::string>& w) {
   const std::string& c = w[0];
   std::vector<long long> v;
   for (size_t i = 1; i < w.size(); ++i) {
@@ -144,7 +150,7 @@ std::optional<std::string> Driver::Setting(const std::vector<std::string>& w) {
   return std::nullopt;
 }
 
-void Driver::Input(platform::InputEvent::Kind kind, int x, int y, int button, int buttons, int clicks) {
+void Driver::Impl::Input(platform::InputEvent::Kind kind, int x, int y, int button, int buttons, int clicks) {
   if (!ui_ || ui_->Closed()) return;
   platform::InputEvent ev;
   ev.kind = kind;
@@ -157,7 +163,7 @@ void Driver::Input(platform::InputEvent::Kind kind, int x, int y, int button, in
   Settle();
 }
 
-void Driver::Wait(uint64_t ms) {
+void Driver::Impl::Wait(uint64_t ms) {
   uint64_t target = backend_.NowMs() + ms;
   while (ui_ && !ui_->Closed()) {
     uint64_t next = ui_->NextDue();
@@ -169,7 +175,7 @@ void Driver::Wait(uint64_t ms) {
   backend_.SetNow(target);
 }
 
-const platform::Surface* Driver::SurfaceNamed(const std::string& name) {
+const platform::Surface* Driver::Impl::SurfaceNamed(const std::string& name) {
   app::Game& g = *game_;
   if (name == "PicMain") return &g.PicMain.Image;
   if (name == "picform") return &g.picform.Image;
@@ -183,7 +189,7 @@ const platform::Surface* Driver::SurfaceNamed(const std::string& name) {
   return nullptr;
 }
 
-Json Driver::State() {
+Json Driver::Impl::State() {
   const kel::State& s = game_->s;
   app::Game& g = *game_;
   Json j;
@@ -243,7 +249,7 @@ Json Driver::State() {
   return j;
 }
 
-std::optional<std::string> Driver::Line(const std::string& raw) {
+std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
   std::istringstream ss(raw);
   std::vector<std::string> w;
   for (std::string t; ss >> t;) w.push_back(t);
@@ -357,7 +363,14 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
   return "unknown command '" + c + "'";
 }
 
-}  // namespace
+Driver::Driver(std::ostream& out, const std::filesystem::path& dir)
+    : impl_(std::make_unique<Impl>(out, dir)) {}
+
+Driver::~Driver() = default;
+
+std::optional<std::string> Driver::Line(const std::string& line) { return impl_->Line(line); }
+
+const State* Driver::GameState() const { return impl_->GameState(); }
 
 int Run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir) {
   return Run(in, out, err, dir, nullptr);

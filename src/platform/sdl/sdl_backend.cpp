@@ -655,9 +655,9 @@ bool SdlBackend::TakeLost(InputEvent& ev) {
   return true;
 }
 
-void SdlBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+void SdlBackend::PresentChanged(const Surface& frame, const DamageList& changed) {
   if (mapped_) {
-    if (!changed.empty()) PresentMapped(frame, changed);
+    if (!changed.empty()) PresentMapped(frame, std::vector<Rect>(changed.begin(), changed.end()));
     return;
   }
   SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
@@ -674,7 +674,7 @@ void SdlBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& c
   std::vector<SDL_Rect> sent;
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   for (const Rect& c : changed) {
-    const Rect r = c.Intersect(Rect{0, 0, std::min(frameW_, s->w / n), std::min(frameH_, s->h / n)});
+    const Rect r = Clip(c, Rect{0, 0, std::min(frameW_, s->w / n), std::min(frameH_, s->h / n)});
     if (r.Empty()) continue;
     const uint32_t* from = frame.Row(r.y) + r.x;
     auto* to = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(r.y) * n * s->pitch +
