@@ -9,15 +9,20 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/surface.h"
@@ -77,18 +82,53 @@ inline ScriptResult RunScript(const fs::path& dir, const std::string& script) {
 
 // kel-script driven line by line, so a test can read the state and decide
 // its next click: the lines go straight to the driver, numbered and stopped
-// at the first malformed one as kel-script's own loop does.
+// at the first malformed one as kel-script's own loop does. A session that
+// keeps its boxes up (kBoxesHeld) runs the driver on a thread of its own:
+// a box holds the game inside the line that showed it, and the lines that
+// follow reach it through the driver's Step.
 class Session {
  public:
-  explicit Session(fs::path dir) : dir_(std::move(dir)), driver_(std::make_unique<script::Driver>(out_, dir_)) {}
+  enum Boxes { kBoxesAnswered, kBoxesHeld };
+  explicit Session(fs::path dir, Boxes boxes = kBoxesAnswered) : dir_(std::move(dir)) {
+    if (boxes == kBoxesAnswered) {
+      driver_ = std::make_unique<script::Driver>(out_, dir_);
+      return;
+    }
+    thread_ = std::thread([this] {
+      std::optional<std::string> error;
+      {
+        script::Driver d(out_, dir_, [this](std::string& line) { return Next(line); });
+        while (d.Step()) {
+        }
+        error = d.Error();
+      }
+      SDL_TLSCleanup();  // SDL's per-thread error buffer would outlive it
+      std::lock_guard<std::mutex> l(m_);
+      if (error) {
+        err_ = "kel-script: " + *error + "\n";
+        rc_ = 2;
+      }
+      done_ = true;
+      cv_.notify_all();
+    });
+  }
   ~Session() { Finish(); }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
   // Runs the lines; returns what they printed.
   std::string Do(const std::string& lines) {
-    if (!driver_) return {};
     std::istringstream in(lines.empty() || lines.back() != '\n' ? lines + '\n' : lines);
+    if (thread_.joinable()) {
+      std::unique_lock<std::mutex> l(m_);
+      if (done_) return {};
+      for (std::string line; std::getline(in, line);) pending_.push_back(line);
+      waiting_ = false;
+      cv_.notify_all();
+      cv_.wait(l, [this] { return waiting_ || done_; });
+      return TakeOut();
+    }
+    if (!driver_) return {};
     for (std::string line; std::getline(in, line);) {
       ++lines_;
       if (auto e = driver_->Line(line)) {
@@ -98,9 +138,7 @@ class Session {
         break;
       }
     }
-    std::string printed = out_.str();
-    out_.str("");
-    return printed;
+    return TakeOut();
   }
 
   // One command that prints one JSON line.
@@ -121,6 +159,14 @@ class Session {
   // Ends the session (the game is gone afterwards); kel-script's exit status.
   int Finish() {
     driver_.reset();
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> l(m_);
+        closed_ = true;
+        cv_.notify_all();
+      }
+      thread_.join();
+    }
     return rc_;
   }
   // What the driver said about a malformed line.
@@ -128,6 +174,26 @@ class Session {
   const fs::path& Dir() const { return dir_; }
 
  private:
+  // The driver thread's next line: waits for one, and says it is waiting
+  // once every line given has run; false once the session is finished.
+  bool Next(std::string& line) {
+    std::unique_lock<std::mutex> l(m_);
+    if (pending_.empty()) {
+      waiting_ = true;
+      cv_.notify_all();
+      cv_.wait(l, [this] { return !pending_.empty() || closed_; });
+      if (pending_.empty()) return false;
+    }
+    line = pending_.front();
+    pending_.pop_front();
+    return true;
+  }
+  std::string TakeOut() {
+    std::string printed = out_.str();
+    out_.str("");
+    return printed;
+  }
+
   fs::path dir_;
   std::ostringstream out_;
   std::unique_ptr<script::Driver> driver_;
@@ -135,6 +201,12 @@ class Session {
   int rc_ = 0;
   std::string err_;
   int shots_ = 0;
+  // The driver's own thread, with kBoxesHeld.
+  std::thread thread_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::string> pending_;
+  bool waiting_ = false, done_ = false, closed_ = false;
 };
 
 // A PNG as a surface of 0x00RRGGBB pixels; empty when it cannot be read.
