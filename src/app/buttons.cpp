@@ -4,10 +4,6 @@
 
 namespace kel::app {
 
-namespace {
-constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirrorTB = 5;
-}
-
 void Game::ButtonDown(int i) {
   switch (i) {
     case kStart:
@@ -77,12 +73,8 @@ void Game::Deal() {
   s.SaveRec.Minutes = 0;
   s.SaveRec.Seconds = 0;
   s.LastSecond = static_cast<uint8_t>(ui.WallSecond());
-  TimAnimation.SetEnabled(true);
-  TimTime.SetEnabled(true);
-  PicMain.Enabled = true;
-  PicSel[0]->Enabled = true;
-  SetHotSpots({kEnd, kPause, kMirrorLR, kMirrorTB}, true);
-  EnableLoadIfSaved();
+  // Switched off and on again: the animation counts afresh from the deal.
+  ApplyControls(Controls::Dealt);
   ParkFrames();
   s.SelStage = 0;
   s.Paused = kFalse;
@@ -105,18 +97,10 @@ void Game::Mirror(int i) {
 
 void Game::TogglePause() {
   if (s.Paused == kFalse) {
-    TimAnimation.SetEnabled(false);
-    TimTime.SetEnabled(false);
-    PicMain.Enabled = false;
-    SetHotSpots({kStart, kMirrorLR, kMirrorTB}, false);
-    PicSel[0]->Enabled = false;
+    ApplyControls(Controls::Paused);
     s.Paused = kTrue;
   } else {
-    PicMain.Enabled = true;
-    PicSel[0]->Enabled = true;
-    SetHotSpots({kStart, kMirrorLR, kMirrorTB}, true);
-    TimAnimation.SetEnabled(true);
-    TimTime.SetEnabled(true);
+    ApplyControls(Controls::Resumed);
     s.Paused = kFalse;
     s.LastSecond = static_cast<uint8_t>(ui.WallSecond());
   }
@@ -142,9 +126,8 @@ void Game::TrayDblClick(int slot) {
 
 void Game::OnPictureChoice(kel::PictureChoice c) {
   if (c == kel::PictureChoice::Choose) {
-    Lblbutton[kStart]->Enabled = true;
     SetupScene();
-    TimAnimation.SetEnabled(true);
+    ApplyControls(Controls::Picked);
   } else if (c == kel::PictureChoice::Rechoose) {
     SetupScene();
   }

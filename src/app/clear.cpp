@@ -77,12 +77,8 @@ void Game::ShowClear() {
 }
 
 void Game::StopPlay() {
-  PicMain.Enabled = false;
-  PicSel[0]->Enabled = false;
-  TimTime.SetEnabled(false);
+  ApplyControls(Controls::Stopped);
   ParkFrames();
-  TimAnimation.SetEnabled(false);
-  SetHotSpots({0, 1, 2, 3, 4, 5}, false);
 }
 
 void Game::PlayClosing() {
@@ -93,10 +89,8 @@ void Game::PlayClosing() {
   PrepareSelection(1);
   s.SelStage = 0;
   Work(0).Cls();
-  PicSel[0]->Enabled = true;
+  ApplyControls(Controls::Closed);
   Hsr01.SetValue(0);
-  Lblbutton[1]->Enabled = true;
-  EnableLoadIfSaved();
   ui.Refresh();
 }
 

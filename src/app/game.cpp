@@ -276,12 +276,4 @@ void Game::ParkFrames() {
   for (auto& f : ShpSel) f->Move(-99, -99);
 }
 
-void Game::EnableLoadIfSaved() {
-  if (s.SaveRec.Version != 0) Lblbutton[2]->Enabled = true;
-}
-
-void Game::SetHotSpots(std::initializer_list<int> which, bool on) {
-  for (int i : which) Lblbutton[i]->Enabled = on;
-}
-
 }  // namespace kel::app

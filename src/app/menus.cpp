@@ -13,7 +13,6 @@ namespace kel::app {
 
 namespace {
 
-constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirrorTB = 5;
 
 const char* const kEndItems[4] = {
     "\xE3\x81\x9D\xE3\x81\xAE\xE3\x81\xBE\xE3\x81\xBE\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B",  // quit
@@ -54,9 +53,7 @@ void Game::OpenLoadMenu() {
 }
 
 void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mode) {
-  PicSel[0]->Enabled = false;
-  TimTime.SetEnabled(false);
-  TimAnimation.SetEnabled(false);
+  ApplyControls(Controls::Menu);
   PaintFace(button, false);
   platform::Surface& o = Work(0).Image;
   o.BackColor = platform::kBlack;
@@ -66,7 +63,6 @@ void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mod
   Work(0).Move(9, 12, 256, 256);
   Work(0).Visible = true;
   s.Mode = mode;
-  SetHotSpots({0, 1, 2, 3, 4, 5}, false);
   ui.Refresh();
 }
 
@@ -154,31 +150,15 @@ void Game::ReturnToChoice(bool offerLoad) {
   Work(0).Cls();
   PrepareSelection(0);
   Work(0).Visible = false;
-  PicSel[0]->Enabled = true;
-  Lblbutton[kEnd]->Enabled = true;
-  if (offerLoad) EnableLoadIfSaved();
+  // Picture choice keeps the board closed, so the solved layout cannot be
+  // rearranged before Start.
+  ApplyControls(offerLoad ? Controls::Choosing : Controls::ChoosingNoLoad);
   ParkFrames();
   s.SelStage = 0;
   Hsr01.SetValue(0);
-  // Picture choice keeps the board closed, so the solved layout cannot be
-  // rearranged before Start.
-  PicMain.Enabled = false;
 }
 
-void Game::BackToGame() {
-  s.Mode = kModePlay;
-  Work(0).Visible = false;
-  Work(0).Cls();
-  PicMain.Cls();
-  TimAnimation.SetEnabled(true);
-  TimTime.SetEnabled(true);
-  SetHotSpots({kStart, kEnd}, true);
-  EnableLoadIfSaved();
-  SetHotSpots({kPause, kMirrorLR, kMirrorTB}, true);
-  s.Paused = kFalse;
-  PicMain.Enabled = true;
-  PicSel[0]->Enabled = true;
-}
+void Game::BackToGame() { ResumePlay(Controls::Playing); }
 
 void Game::ContinueSaved() {
   Work(0).Cls();
@@ -191,48 +171,29 @@ void Game::ContinueSaved() {
     return;
   }
   SetupScene();
-  TimTime.SetEnabled(true);
-  TimAnimation.SetEnabled(true);
-  SetHotSpots({kStart, kEnd}, true);
-  EnableLoadIfSaved();
-  SetHotSpots({kPause, kMirrorLR, kMirrorTB}, true);
+  ApplyControls(Controls::Playing);
   s.Mode = kModePlay;
-  PicMain.Enabled = true;
-  PicSel[0]->Enabled = true;
   ParkFrames();
   s.SelStage = 0;
   for (int k = 2; k < 16; ++k) Box(k).Enabled = true;
 }
 
 void Game::LoadMenuBack() {
-  PicMain.Cls();
   if (s.Mode == kModeLoadMenuPlay) {
-    Work(0).Cls();
-    Work(0).Visible = false;
-    TimAnimation.SetEnabled(true);
-    TimTime.SetEnabled(true);
-    s.Mode = kModePlay;
-  } else if (s.Mode == kModeLoadMenuChoose) {
-    PrepareSelection(0);
-    Work(0).Cls();
-    Work(0).Visible = false;
-    s.Mode = kModeChoose;
-    s.SelStage = 0;
-  }
-  Lblbutton[kEnd]->Enabled = true;
-  EnableLoadIfSaved();
-  if (s.Mode == kModeChoose) {
-    s.Paused = kFalse;
-    // The board stays closed in picture choice: an open board would let a
-    // tile be moved into a thumbnail slot before Start.
-    PicMain.Enabled = false;
-    PicSel[0]->Enabled = true;
+    ResumePlay(Controls::Dealt);
     return;
   }
-  SetHotSpots({kPause, kMirrorLR, kMirrorTB}, true);
+  if (s.Mode != kModeLoadMenuChoose) return;
+  PicMain.Cls();
+  PrepareSelection(0);
+  Work(0).Cls();
+  Work(0).Visible = false;
+  s.Mode = kModeChoose;
+  s.SelStage = 0;
   s.Paused = kFalse;
-  PicMain.Enabled = true;
-  PicSel[0]->Enabled = true;
+  // The board stays closed in picture choice: an open board would let a
+  // tile be moved into a thumbnail slot before Start.
+  ApplyControls(Controls::Choosing);
 }
 
 bool Game::SaveForQuit() {
