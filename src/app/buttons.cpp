@@ -81,15 +81,7 @@ void Game::Deal() {
 }
 
 void Game::Mirror(int i) {
-  int piece = kEmpty;
-  if (s.SelStage == 1) {
-    const auto& f = *ShpSel[0];
-    if (f.Left >= 0 && f.Top >= 0 && f.Left < 256 && f.Top < 256)
-      piece = s.Pieces[f.Left / 64 + 4 * (f.Top / 64)].CellPiece;
-  } else {
-    const auto& f = *ShpSel[2];
-    if (f.Left >= 0 && f.Left / 64 < 16) piece = s.Pieces[f.Left / 64].SlotPiece;
-  }
+  const int piece = kel::PickedPiece(s, Frames());
   if (piece < 16) s.Pieces[piece].Mirror = FlipMirror(s.Pieces[piece].Mirror, i);
   PaintFace(i, false);
   s.BoardFresh = kFalse;

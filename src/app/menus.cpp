@@ -1,5 +1,4 @@
-// The End and Load menus over the board, saving and loading, the exit step
-// and dragging the window by its skin.
+// The End and Load menus over the board and where their rows lead.
 #include <cmath>
 
 #include "app/draw.h"
@@ -13,7 +12,6 @@ namespace kel::app {
 
 namespace {
 
-
 const char* const kEndItems[4] = {
     "\xE3\x81\x9D\xE3\x81\xAE\xE3\x81\xBE\xE3\x81\xBE\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B",  // quit
     "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\x97\xE3\x81\xA6\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B",  // save and quit
@@ -24,10 +22,6 @@ const char* const kLoadItems[2] = {
     "\xE5\x89\x8D\xE5\x9B\x9E\xE3\x81\xAE\xE7\xB6\x9A\xE3\x81\x8D\xE3\x82\x92\xE9\x81\x8A\xE3\x81\xB6",  // continue
     "\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F",  // back
 };
-const char kDamaged[] =
-    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C\xE5\xA3\x8A"
-    "\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
-
 // "Could not save."
 const char kSaveFailed[] =
     "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"
@@ -194,50 +188,6 @@ void Game::LoadMenuBack() {
   // The board stays closed in picture choice: an open board would let a
   // tile be moved into a thumbnail slot before Start.
   ApplyControls(Controls::Choosing);
-}
-
-bool Game::SaveForQuit() {
-  const SaveRecord before = s.SaveRec;
-  s.SaveRec.Version = SavedVersion();
-  if (!SaveLoad(1)) return true;
-  // Nothing was saved: Load must not offer a game that is not on disk.
-  s.SaveRec = before;
-  return false;
-}
-
-bool Game::SaveLoad(uint8_t kind) {
-  if (kind == 1) {
-    s.SaveRec.State = EncodeState(s.Pieces, ui.Rng(), ui.ClockSeed());
-    return !WriteRecordFile("save.dat", 0);
-  }
-  ReadRecordFile("save.dat", 0);
-  if (DecodeState(s) == LoadResult::Damaged) {
-    ui.MessageBox(kDamaged);
-    Lblbutton[kLoad]->Enabled = false;
-    return true;
-  }
-  return false;
-}
-
-void Game::Unload() {
-  // The menu row has saved already; any other close in this mode saves here.
-  if (s.Mode == kModeQuitSave && !quitSaved_) {
-    s.SaveRec.Version = SavedVersion();
-    SaveLoad(1);
-  }
-}
-
-void Game::SkinDown(float x, float y) {
-  s.ClickX = x;
-  s.ClickY = y;
-}
-
-void Game::SkinMove(int buttons, float x, float y) {
-  // Only a press the skin took anchors a drag: one swallowed by a disabled
-  // control and slid onto the frame left ClickX and ClickY as they were.
-  if (buttons != platform::kLeft || ui.Captured() != &picform) return;
-  ui.PlaceWindow(ui.WindowLeft() + static_cast<int>(std::lround(x - s.ClickX)),
-                 ui.WindowTop() + static_cast<int>(std::lround(y - s.ClickY)));
 }
 
 }  // namespace kel::app

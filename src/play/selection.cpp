@@ -169,6 +169,15 @@ int FrameSlot(const platform::Shape& frame) {
   return slot < kSlots ? slot : kNoPlace;
 }
 
+int PickedPiece(const State& s, const Frames& f) {
+  if (s.SelStage == 1) {
+    const int cell = RedBoardCell(f);
+    return cell == kNoPlace ? kEmpty : s.Pieces[cell].CellPiece;
+  }
+  const int slot = RedTraySlot(f);
+  return slot == kNoPlace ? kEmpty : s.Pieces[slot].SlotPiece;
+}
+
 int SnapAxis(float v) {
   if (std::isnan(v)) return 0;
   // Anything this far out is off the board anyway; the clamp keeps the
