@@ -75,7 +75,7 @@ void Game::Deal() {
   s.LastSecond = static_cast<uint8_t>(ui.WallSecond());
   // Switched off and on again: the animation counts afresh from the deal.
   ApplyControls(Controls::Dealt);
-  ParkFrames();
+  kel::ParkFrames(Frames());
   s.SelStage = 0;
   s.Paused = kFalse;
 }

@@ -41,7 +41,7 @@ void Game::ShowClear() {
 
 void Game::StopPlay() {
   ApplyControls(Controls::Stopped);
-  ParkFrames();
+  kel::ParkFrames(Frames());
 }
 
 void Game::PlayClosing() {

@@ -7,13 +7,12 @@
 #include "core/records.h"
 #include "platform/resources.h"
 #include "platform/text.h"
+#include "render/scenes.h"
 
 namespace kel::app {
 
 using platform::Rop;
 
-const char kJapaneseFace[] =
-    "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
 const char kDefaultFace[] = "Open Sans Condensed";
 const char kCredit[] = "A winter puzzle by the Kel team";
 
@@ -237,7 +236,7 @@ void Game::PaintFace(int index, bool down) {
   PicButton1.SetPicture(platform::LoadBitmapResource(s.AssetBase + (down ? f.downId : f.upId)));
   const platform::Surface& src = PicButton1.Image;
   if (f.masked) {
-    DrawMasked(picform.Image, f.x, f.y, f.w, f.h, src);
+    render::DrawMasked(picform.Image, f.x, f.y, f.w, f.h, src);
   } else {
     platform::BitBlt(picform.Image, f.x, f.y, f.w, f.h, src, 0, 0, Rop::Copy);
   }
@@ -272,8 +271,5 @@ int16_t Game::SavedVersion() const {
   return static_cast<int16_t>(std::stoi(std::to_string(kVersionMajor) + std::to_string(kVersionMinor)));
 }
 
-void Game::ParkFrames() {
-  for (auto& f : ShpSel) f->Move(-99, -99);
-}
 
 }  // namespace kel::app

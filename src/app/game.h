@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "platform/controls.h"
 #include "platform/scrollbar.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 #include "platform/ui.h"
 #include "play/selection.h"
@@ -46,7 +47,7 @@ enum class Controls {
 };
 
 // The face every text on the menus and the version line is printed in.
-extern const char kJapaneseFace[];
+using platform::kJapaneseFace;
 // The window's default face (tray slots and the clear screen).
 extern const char kDefaultFace[];
 // The one-line credit under the version.
@@ -110,8 +111,6 @@ class Game {
   void SkinMove(int buttons, float x, float y);
   void Unload();
 
-  int TwipsX() const { return twipsX_; }
-
  private:
   void BuildControls();
   void Layout();
@@ -131,7 +130,6 @@ class Game {
   bool SaveForQuit();
   void ContinueSaved();
   void LoadMenuBack();
-  void ParkFrames();
   // Sets the hot spots, the board, the picture strip and the two timers as
   // the table says for `c`.
   void ApplyControls(Controls c);

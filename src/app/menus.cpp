@@ -147,7 +147,7 @@ void Game::ReturnToChoice(bool offerLoad) {
   // Picture choice keeps the board closed, so the solved layout cannot be
   // rearranged before Start.
   ApplyControls(offerLoad ? Controls::Choosing : Controls::ChoosingNoLoad);
-  ParkFrames();
+  kel::ParkFrames(Frames());
   s.SelStage = 0;
   Hsr01.SetValue(0);
 }
@@ -167,7 +167,7 @@ void Game::ContinueSaved() {
   SetupScene();
   ApplyControls(Controls::Playing);
   s.Mode = kModePlay;
-  ParkFrames();
+  kel::ParkFrames(Frames());
   s.SelStage = 0;
   for (int k = 2; k < 16; ++k) Box(k).Enabled = true;
 }

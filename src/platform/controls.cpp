@@ -32,12 +32,6 @@ bool Control::EffectivelyEnabled() const {
   return true;
 }
 
-bool Control::EffectivelyVisible() const {
-  for (const Control* c = this; c; c = c->parent_)
-    if (!c->Visible) return false;
-  return true;
-}
-
 void Control::WindowOrigin(int& x, int& y) const {
   x = 0;
   y = 0;

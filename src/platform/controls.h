@@ -49,7 +49,6 @@ class Control {
 
   // Enabled and every parent enabled.
   bool EffectivelyEnabled() const;
-  bool EffectivelyVisible() const;
   // Top-left in window pixels.
   void WindowOrigin(int& x, int& y) const;
 

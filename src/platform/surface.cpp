@@ -369,12 +369,6 @@ void DrawLine(Surface& dst, int x1, int y1, int x2, int y2, Color c, LineKind ki
     case LineKind::Line:
       ThickLine(dst, x1, y1, x2, y2, width, c);
       break;
-    case LineKind::Box:
-      ThickLine(dst, x1, y1, x2, y1, width, c);
-      ThickLine(dst, x2, y1, x2, y2, width, c);
-      ThickLine(dst, x2, y2, x1, y2, width, c);
-      ThickLine(dst, x1, y2, x1, y1, width, c);
-      break;
     case LineKind::FilledBox: {
       int l = std::min(x1, x2), t = std::min(y1, y2);
       int r = std::max(x1, x2), b = std::max(y1, y2);

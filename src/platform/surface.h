@@ -81,7 +81,7 @@ enum class Rop {
   Invert,  // source XOR destination
 };
 
-enum class LineKind { Line, Box, FilledBox };
+enum class LineKind { Line, FilledBox };
 
 struct Font {
   std::string Face;  // empty: the default face
@@ -239,8 +239,8 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
 void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
                 int sw, int sh);
 
-// The combined line-and-box operation: a line between the corners, the box
-// outline, or the filled box, in the surface's draw width.
+// The combined line-and-box operation: a line between the corners, or the
+// filled box, in the surface's draw width.
 void DrawLine(Surface& dst, int x1, int y1, int x2, int y2, Color c, LineKind kind);
 
 // c over `under` at coverage a (0 leaves under, 255 gives c), per channel

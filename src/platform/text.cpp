@@ -12,13 +12,11 @@
 
 namespace kel::platform {
 
+const char kJapaneseFace[] = "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
+
 namespace {
 
 int g_twips = 15;
-
-// The Japanese face the game names; when it is missing we take a free
-// proportional Gothic, then anything that covers Japanese.
-const char kJapaneseFace[] = "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
 
 std::string Match(const std::string& family, const char* lang, bool requireFamily) {
   static bool inited = FcInit();

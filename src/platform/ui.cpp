@@ -215,12 +215,6 @@ void Ui::Run() {
   }
 }
 
-void Ui::Yield() {
-  InputEvent ev;
-  while (!closed_ && backend_.PollEvent(ev)) Dispatch(ev);
-  PresentIfDirty();
-}
-
 void Ui::Close() {
   if (closing_) return;
   closing_ = true;

@@ -61,8 +61,6 @@ class Ui {
 
   // The real loop: wait for input or the next timer, until closed.
   void Run();
-  // Process pending events, then return.
-  void Yield();
 
   // Unload: runs the exit step once, then closes the window.
   std::function<void()> OnUnload;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/round.h"
 #include "platform/backend.h"
 
 namespace kel {
@@ -24,16 +25,6 @@ platform::Shape& Red(const Frames& f) { return *f[kRedBoardFrame]; }
 platform::Shape& Blue(const Frames& f) { return *f[kBlueBoardFrame]; }
 platform::Shape& RedTray(const Frames& f) { return *f[kRedTrayFrame]; }
 platform::Shape& BlueTray(const Frames& f) { return *f[kBlueTrayFrame]; }
-
-// Nearest whole number, a half to the even neighbour, independent of the
-// floating-point rounding mode.
-double RoundHalfEven(double v) {
-  const double lower = std::floor(v);
-  const double rest = v - lower;
-  if (rest > 0.5) return lower + 1;
-  if (rest < 0.5) return lower;
-  return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
 
 // Stage 2, press on the blue-framed cell c: p moves to c, swapping with
 // whatever lay there. p stays picked on c.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/round.h"
+
 namespace kel::render {
 
 using platform::Surface;
@@ -12,8 +14,6 @@ constexpr int kStrips = 8;
 constexpr int kStripWidth = 24;
 constexpr int kSide = 192;  // the captured board and the clear screen
 
-// nearest() with halves to the even neighbour, under the default rounding.
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 void DrawStrips(Surface& board, const Surface& src, int a, StripRect (*place)(int, int)) {
   for (int i = 0; i < kStrips; ++i) {

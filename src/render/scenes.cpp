@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/round.h"
 #include "platform/resources.h"
 
 namespace kel::render {
@@ -11,6 +12,11 @@ namespace kel::render {
 using platform::BitBlt;
 using platform::Rop;
 using platform::Surface;
+
+void DrawMasked(Surface& dst, int x, int y, int w, int h, const Surface& sprite) {
+  BitBlt(dst, x, y, w, h, sprite, 0, h, Rop::Erase);
+  BitBlt(dst, x, y, w, h, sprite, 0, 0, Rop::Invert);
+}
 
 namespace {
 
@@ -27,12 +33,6 @@ int16_t Pick(Draw& uniform, int n) {
 void DrawOpaque(Surface& dst, int x, int y, int w, int h, const Surface& sprite) {
   dst.FillAround(dst.BackColor, platform::BlitRect(dst, x, y, w, h, sprite, 0, 0));
   BitBlt(dst, x, y, w, h, sprite, 0, 0, Rop::Copy);
-}
-
-// Image in the upper half, mask in the lower: mask erased in, image xor'ed.
-void DrawMasked(Surface& dst, int x, int y, int w, int h, const Surface& sprite) {
-  BitBlt(dst, x, y, w, h, sprite, 0, h, Rop::Erase);
-  BitBlt(dst, x, y, w, h, sprite, 0, 0, Rop::Invert);
 }
 
 template <class Draw>
@@ -121,8 +121,6 @@ float Turn(float heading, float wanted, float turnRate, double fullTurn) {
   return heading;
 }
 
-// nearest() with halves to the even neighbour, under the default rounding.
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 template <class Draw>
 void BallChase(State& s, Surface& frame, const Surface& redBall, const Surface& blueBall,

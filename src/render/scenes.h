@@ -11,6 +11,10 @@
 
 namespace kel::render {
 
+// A masked sprite, image in the upper half and mask in the lower: the mask
+// is erased in, then the image xor'ed.
+void DrawMasked(platform::Surface& dst, int x, int y, int w, int h, const platform::Surface& sprite);
+
 // Loads the chosen picture's sprites (bitmap id + AssetBase) into the three
 // holders and resets the scene state. True for pictures 1 to 3, which then
 // animate every 50 ms; for any other number only the sprite positions are
