@@ -104,6 +104,8 @@ class SdlBackend : public Backend {
   void CloseWindow() override;
 
  private:
+  // The window in game pixels.
+  static constexpr int kWindowW = 380, kWindowH = 390;
   bool Translate(const SDL_Event& e, InputEvent& ev);
   // The pointer in window pixels, from the event's own position or from
   // its screen position.
