@@ -147,11 +147,13 @@ TEST(WindowDrag, TheNextDragStartsWhereTheWindowManagerPutTheWindow) {
 TEST(RandomInput, EveryLineLeavesAStateTheGameCanBeIn) {
   TempDir save;
   MakeSave(save.path());
+  // clang-format off
   const std::vector<Pt> targets = {
       HotSpot(kStart), HotSpot(kEnd),  HotSpot(kLoad),  HotSpot(kPause), HotSpot(kMirrorLR),
       HotSpot(kMirrorTB), SlotAt(0, 0), SlotAt(1, 0), SlotAt(3, 0),    Cell(0),
       Cell(5),         Cell(15),       MenuAt(70),      MenuAt(90),      MenuAt(110),
       MenuAt(130),     {3, 200},       {370, 300},      TrackRight(),    ArrowLeft()};
+  // clang-format on
   const char* const buttons[] = {"left", "left", "left", "right", "middle"};
   std::mt19937 rng(1214);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };

@@ -181,6 +181,7 @@ struct BoardCase {
   Outcome out;
 };
 
+// clang-format off
 const std::vector<BoardCase> kBoardTable = {
     {"0, occupied: pick", {kTwo}, kLeft, 5, {1, 3, {.red = 5}, {}, {54}}},
     {"0, empty: nothing", {kTwo}, kLeft, 6, {0, 0, {}, {}, {54}}},
@@ -226,6 +227,7 @@ const std::vector<BoardCase> kBoardTable = {
     {"middle on the marked cell: no move", {kTwo, 2, 3, {.red = 5, .blue = 6}}, kMiddle, 6,
      {2, 3, {.red = 5, .blue = 6}, {}, {}}},
 };
+// clang-format on
 
 TEST(BoardPress, TableBySelStage) {
   for (const BoardCase& c : kBoardTable) {
@@ -271,6 +273,7 @@ struct TrayCase {
   Outcome out;
 };
 
+// clang-format off
 const std::vector<TrayCase> kTrayTable = {
     {"0, occupied: pick", {kTwo}, kLeft, 7, {3, 1, {.redTray = 7}, {}, {54}}},
     {"0, empty: nothing", {kTwo}, kLeft, 5, {0, 0, {}, {}, {54}}},
@@ -309,6 +312,7 @@ const std::vector<TrayCase> kTrayTable = {
     {"slot -1: ignored", {kTwo, 1, 3, {.red = 5}}, kLeft, -1, {1, 3, {.red = 5}, {}, {}}},
     {"slot 16: ignored", {kTwo, 1, 3, {.red = 5}}, kRight, 16, {1, 3, {.red = 5}, {}, {}}},
 };
+// clang-format on
 
 TEST(TrayPress, TableBySelStage) {
   for (const bool replay : {false, true}) {

@@ -14,6 +14,7 @@ struct ControlRow {
   char board, strip, clock, animation;
 };
 
+// clang-format off
 constexpr ControlRow kTable[] = {
     // stage                     hot spots  board strip clock animation
     {Controls::Picked,           "1-----",  '-',  '-',  '-',  '1'},
@@ -27,6 +28,7 @@ constexpr ControlRow kTable[] = {
     {Controls::Stopped,          "000000",  '0',  '0',  '0',  '0'},
     {Controls::Closed,           "-1s---",  '-',  '1',  '-',  '-'},
 };
+// clang-format on
 
 }  // namespace
 
