@@ -85,7 +85,8 @@ void SlowBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int
         dst.Set(dx + i, dy + j, Apply(rop, src.At(sx + i, sy + j), dst.At(dx + i, dy + j)));
 }
 
-void SlowStretch(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy, int sw, int sh) {
+void SlowStretch(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy, int sw,
+                 int sh) {
   if (dw <= 0 || dh <= 0) return;
   for (int j = 0; j < dh; ++j)
     for (int i = 0; i < dw; ++i) {
@@ -98,7 +99,8 @@ void SlowMask(Surface& dst, int x0, int y0, int w, int h, const std::vector<uint
               const Rect& within) {
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i)
-      if (mask[static_cast<size_t>(j * w + i)] && dst.Contains(x0 + i, y0 + j) && within.Contains(x0 + i, y0 + j))
+      if (mask[static_cast<size_t>(j * w + i)] && dst.Contains(x0 + i, y0 + j) &&
+          within.Contains(x0 + i, y0 + j))
         dst.Set(x0 + i, y0 + j, Blend(dst.At(x0 + i, y0 + j), c, mask[static_cast<size_t>(j * w + i)]));
 }
 

@@ -292,7 +292,8 @@ inline int CountCoverage(const Surface& img, int x0, int y0, int w, int h, platf
                          platform::Color ground = platform::kBlack) {
   auto far = [ground](platform::Color px) {
     for (int sh : {16, 8, 0})
-      if (std::abs(static_cast<int>((px >> sh) & 255) - static_cast<int>((ground >> sh) & 255)) >= 32) return true;
+      if (std::abs(static_cast<int>((px >> sh) & 255) - static_cast<int>((ground >> sh) & 255)) >= 32)
+        return true;
     return false;
   };
   int n = 0;

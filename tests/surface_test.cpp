@@ -56,13 +56,12 @@ TEST(RasterOps, ClipsAtEveryEdge) {
     Color want;  // 0: untouched
   };
   const Case cases[] = {
-      {-2, 0, 0, 0, 0, 0, 3},   // left edge: source column 2 lands at 0
-      {0, -3, 0, 0, 0, 0, 13},  // top edge
-      {3, 0, 0, 0, 3, 0, 1},    // right edge: only one column fits
-      {0, 3, 0, 0, 0, 3, 1},    // bottom edge
-      {0, 0, -1, 0, 0, 0, 0},   // source left of its surface: nothing there
-      {0, 0, -1, 0, 1, 0, 1},
-      {0, 0, 2, 2, 1, 1, 16},   // source runs off its right/bottom
+      {-2, 0, 0, 0, 0, 0, 3},                           // left edge: source column 2 lands at 0
+      {0, -3, 0, 0, 0, 0, 13},                          // top edge
+      {3, 0, 0, 0, 3, 0, 1},                            // right edge: only one column fits
+      {0, 3, 0, 0, 0, 3, 1},                            // bottom edge
+      {0, 0, -1, 0, 0, 0, 0},                           // source left of its surface: nothing there
+      {0, 0, -1, 0, 1, 0, 1},  {0, 0, 2, 2, 1, 1, 16},  // source runs off its right/bottom
       {0, 0, 2, 2, 2, 2, 0},
   };
   for (const auto& c : cases) {
@@ -115,10 +114,17 @@ TEST(Surface, KnowsWhenItIsOneColourUntilWrittenTo) {
       {"one pixel set, even to the same colour", [](Surface& s) { s.Set(1, 1, 0x00AA00); }, false},
       {"a row handed out for writing", [](Surface& s) { s.Row(0); }, false},
       {"a rectangle filled", [](Surface& s) { s.FillRect(0, 0, 1, 1, 0x00AA00); }, false},
-      {"blitted into", [](Surface& s) { BitBlt(s, 0, 0, 1, 1, Surface(1, 1, 0x00AA00), 0, 0, Rop::Copy); }, false},
+      {"blitted into", [](Surface& s) { BitBlt(s, 0, 0, 1, 1, Surface(1, 1, 0x00AA00), 0, 0, Rop::Copy); },
+       false},
       {"resized", [](Surface& s) { s.Resize(3, 3, 0x00AA00); }, true},
       {"copied", [](Surface& s) { s = Surface(s); }, true},
-      {"cleared in its back colour", [](Surface& s) { s.Set(0, 0, 1); s.BackColor = 0x00AA00; s.Clear(); }, true},
+      {"cleared in its back colour",
+       [](Surface& s) {
+         s.Set(0, 0, 1);
+         s.BackColor = 0x00AA00;
+         s.Clear();
+       },
+       true},
   };
   for (const Case& c : cases) {
     Surface s(4, 4, 0x00AA00);
@@ -173,9 +179,13 @@ TEST(Surface, ReportsWhereItWasWrittenAndFillsOnlyThere) {
       const Color ink = 0x010203u * static_cast<Color>(w);
       switch (pick(0, 5)) {
         case 0: s.FillRect(x, y, pick(0, 30), pick(0, 30), ink); break;
-        case 1: if (s.Contains(x, y)) s.Set(x, y, ink); break;
+        case 1:
+          if (s.Contains(x, y)) s.Set(x, y, ink);
+          break;
         case 2: BitBlt(s, x, y, 12, 7, sprite, 0, 0, Rop::Invert); break;
-        case 3: if (y >= 0 && y < s.Height()) s.Row(y)[s.Width() - 1] = ink; break;
+        case 3:
+          if (y >= 0 && y < s.Height()) s.Row(y)[s.Width() - 1] = ink;
+          break;
         case 4: DrawLine(s, x, y, pick(-15, 90), pick(-15, 90), ink, LineKind::Line); break;
         default: s.FillAround(0x222222, Rect{x, y, pick(0, 40), pick(0, 40)}); break;
       }

@@ -27,8 +27,7 @@ void Game::ButtonDown(int i) {
         PaintFace(i, true);
       }
       break;
-    default:
-      return;
+    default: return;
   }
   ui.Refresh();
 }
@@ -42,9 +41,7 @@ void Game::ButtonUp(int i) {
       }
       OpenEndMenu();
       break;
-    case kLoad:
-      OpenLoadMenu();
-      break;
+    case kLoad: OpenLoadMenu(); break;
     case kPause:
       TogglePause();
       PaintFace(kPause, false);
@@ -58,8 +55,7 @@ void Game::ButtonUp(int i) {
       Deal();
       PaintFace(kStart, false);
       break;
-    default:
-      return;
+    default: return;
   }
   ui.Refresh();
 }

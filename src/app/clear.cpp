@@ -28,8 +28,8 @@ void Game::ShowClear() {
 
   // Read again: changes made to the file meanwhile take part in the merge.
   ReadRecordFile("Score.dat", 1);
-  s.ScoreRec.Cleared = UnlockCleared(s.ScoreRec.Cleared, s.SaveRec.Picture, s.SaveRec.Hours,
-                                     s.SaveRec.Minutes);
+  s.ScoreRec.Cleared =
+      UnlockCleared(s.ScoreRec.Cleared, s.SaveRec.Picture, s.SaveRec.Hours, s.SaveRec.Minutes);
   std::array<std::string, 5> list = MergeBestTimes(s.ScoreRec, s.SaveRec.Picture, t);
   for (int j = 0; j < 5; ++j) {
     w.TextFont.Size = FontSize(12);

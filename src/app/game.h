@@ -34,9 +34,9 @@ constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirro
 // The states the controls are put in as the game goes from one stage to the
 // next (the table is in control_states.cpp).
 enum class Controls {
-  Picked,          // a picture picked: Start, and its scene animates
-  Playing,         // back from the End menu, a save continued
-  Dealt,           // dealt, or back to play from the Load menu: Start as it was
+  Picked,   // a picture picked: Start, and its scene animates
+  Playing,  // back from the End menu, a save continued
+  Dealt,    // dealt, or back to play from the Load menu: Start as it was
   Paused,
   Resumed,         // out of the pause
   Menu,            // the End or Load menu over the board

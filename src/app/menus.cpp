@@ -14,9 +14,11 @@ namespace {
 
 const char* const kEndItems[4] = {
     "\xE3\x81\x9D\xE3\x81\xAE\xE3\x81\xBE\xE3\x81\xBE\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B",  // quit
-    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\x97\xE3\x81\xA6\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B",  // save and quit
+    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\x97\xE3\x81\xA6\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B",  // save
+                                                                                                         // and
+                                                                                                         // quit
     "\xE5\x88\xA5\xE3\x81\xAE\xE7\xB5\xB5\xE3\x82\x92\xE9\x81\xB8\xE3\x81\xB6",  // another picture
-    "\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F",  // back
+    "\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F",              // back
 };
 const char* const kLoadItems[2] = {
     "\xE5\x89\x8D\xE5\x9B\x9E\xE3\x81\xAE\xE7\xB6\x9A\xE3\x81\x8D\xE3\x82\x92\xE9\x81\x8A\xE3\x81\xB6",  // continue
@@ -96,9 +98,7 @@ void Game::OverlayUp(float y) {
   PlaySound(57);
   if (s.Mode == kModeEndMenu) {
     switch (RowAt(y, 4)) {
-      case 0:
-        ui.Close();
-        return;
+      case 0: ui.Close(); return;
       case 1:
         // Saved before the window goes, so a save that fails is told and
         // the game stays: the player may try again or quit without saving.
@@ -110,25 +110,15 @@ void Game::OverlayUp(float y) {
         s.Mode = kModeQuitSave;
         ui.Close();
         return;
-      case 2:
-        BackToChoice();
-        break;
-      case 3:
-        BackToGame();
-        break;
-      default:
-        break;
+      case 2: BackToChoice(); break;
+      case 3: BackToGame(); break;
+      default: break;
     }
   } else {
     switch (RowAt(y, 2)) {
-      case 0:
-        ContinueSaved();
-        break;
-      case 1:
-        LoadMenuBack();
-        break;
-      default:
-        break;
+      case 0: ContinueSaved(); break;
+      case 1: LoadMenuBack(); break;
+      default: break;
     }
   }
   ui.Refresh();

@@ -24,9 +24,9 @@ struct InputEvent {
   enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved, KeyDown } kind = None;
   int x = 0;  // window pixels
   int y = 0;
-  int button = 0;   // the button pressed or released
-  int buttons = 0;  // the buttons held (moves)
-  int clicks = 1;   // 2 for the second press of a double click
+  int button = 0;       // the button pressed or released
+  int buttons = 0;      // the buttons held (moves)
+  int clicks = 1;       // 2 for the second press of a double click
   int key = kKeyOther;  // KeyDown: which key
 };
 

@@ -51,8 +51,7 @@ void Control::Paint(Surface& frame, int ox, int oy, const Rect& clip) const {
 
 namespace {
 
-void CollectPaintOrder(const Control& c, int ox, int oy, const Rect& clip,
-                       std::vector<PaintedControl>& out) {
+void CollectPaintOrder(const Control& c, int ox, int oy, const Rect& clip, std::vector<PaintedControl>& out) {
   if (!c.Visible) return;
   const Rect mine = Clip(Rect{ox, oy, c.Width, c.Height}, clip);
   if (mine.Empty()) return;
@@ -91,9 +90,7 @@ void Control::OnMouseDown(Ui&, int, int, int) {}
 void Control::OnMouseUp(Ui&, int, int, int) {}
 void Control::OnMouseMove(Ui&, int, int, int) {}
 
-PictureBox::PictureBox(std::string name, Color back) : Control(std::move(name)) {
-  Image.BackColor = back;
-}
+PictureBox::PictureBox(std::string name, Color back) : Control(std::move(name)) { Image.BackColor = back; }
 
 void PictureBox::Resize(int width, int height) {
   Width = width;
@@ -177,8 +174,9 @@ void Label::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
 void Shape::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
   constexpr int kBorder = 3;
   Rect edges[4];
-  const int n = SubtractRect(Rect{ox, oy, Width, Height},
-                             Rect{ox + kBorder, oy + kBorder, Width - 2 * kBorder, Height - 2 * kBorder}, edges);
+  const int n =
+      SubtractRect(Rect{ox, oy, Width, Height},
+                   Rect{ox + kBorder, oy + kBorder, Width - 2 * kBorder, Height - 2 * kBorder}, edges);
   for (int i = 0; i < n; ++i) frame.FillRect(edges[i], BorderColor, clip);
 }
 

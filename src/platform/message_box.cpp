@@ -77,8 +77,8 @@ void Mask(Surface& s, int x, int y, const TextImage& img, Color c) {
 
 }  // namespace
 
-void MessageBoxView::Set(const std::string& caption, const std::string& text, const Font& font,
-                         int windowW, int windowH) {
+void MessageBoxView::Set(const std::string& caption, const std::string& text, const Font& font, int windowW,
+                         int windowH) {
   caption_ = caption;
   font_ = font;
   pressed_ = false;

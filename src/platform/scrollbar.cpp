@@ -118,7 +118,9 @@ void HScrollBar::AddPaintState(PaintState& st) const {
 }
 
 void HScrollBar::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
-  auto fill = [&](int x, int y, int w, int h, Color c) { frame.FillRect(Rect{ox + x, oy + y, w, h}, c, clip); };
+  auto fill = [&](int x, int y, int w, int h, Color c) {
+    frame.FillRect(Rect{ox + x, oy + y, w, h}, c, clip);
+  };
   auto bevel = [&](int x, int w, bool pressed) {
     fill(x, 0, w, Height, kFace);
     fill(x, 0, w, 1, pressed ? kDark : kLight);

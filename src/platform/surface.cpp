@@ -43,10 +43,10 @@ int SubtractRect(const Rect& r, const Rect& hole, Rect (&parts)[4]) {
     return r.Empty() ? 0 : 1;
   }
   const Rect all[4] = {
-      {r.x, r.y, r.w, h.y - r.y},                          // above
-      {r.x, h.y + h.h, r.w, r.y + r.h - (h.y + h.h)},      // below
-      {r.x, h.y, h.x - r.x, h.h},                          // left
-      {h.x + h.w, h.y, r.x + r.w - (h.x + h.w), h.h},      // right
+      {r.x, r.y, r.w, h.y - r.y},                      // above
+      {r.x, h.y + h.h, r.w, r.y + r.h - (h.y + h.h)},  // below
+      {r.x, h.y, h.x - r.x, h.h},                      // left
+      {h.x + h.w, h.y, r.x + r.w - (h.x + h.w), h.h},  // right
   };
   int n = 0;
   for (const Rect& p : all)
@@ -204,7 +204,8 @@ int Surface::WrittenSince(uint64_t since, std::array<Rect, kLog>& out) const {
   if (since < logBase_ || since > writes_) return -1;
   int n = 0;
   for (int i = 0; i < logSize_; ++i)
-    if (log_[static_cast<size_t>(i)].upto > since) out[static_cast<size_t>(n++)] = log_[static_cast<size_t>(i)].r;
+    if (log_[static_cast<size_t>(i)].upto > since)
+      out[static_cast<size_t>(n++)] = log_[static_cast<size_t>(i)].r;
   return n;
 }
 
@@ -236,7 +237,8 @@ void Surface::NowUniform(Color c) {
 void Surface::FillRows(const Rect& r, Color c) {
   Color* first = Block(r.x, r.y, r.w, r.h);
   std::fill(first, first + r.w, c);
-  for (int y = 1; y < r.h; ++y) std::memcpy(first + static_cast<size_t>(y) * width_, first, sizeof(Color) * r.w);
+  for (int y = 1; y < r.h; ++y)
+    std::memcpy(first + static_cast<size_t>(y) * width_, first, sizeof(Color) * r.w);
 }
 
 void Surface::Fill(Color c) {
@@ -276,8 +278,7 @@ void Surface::FillRect(const Rect& r, Color c, const Rect& within) {
   if (!f.Empty()) FillRows(f, c);
 }
 
-void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
-            Rop rop) {
+void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, Rop rop) {
   if (&dst == &src) {
     Surface copy = src;
     BitBlt(dst, dx, dy, w, h, copy, sx, sy, rop);
@@ -290,9 +291,7 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
     const Color* s = src.Row(sy + j) + sx;
     Color* d = block + static_cast<size_t>(j) * dst.Width();
     switch (rop) {
-      case Rop::Copy:
-        std::copy(s, s + r.w, d);
-        break;
+      case Rop::Copy: std::copy(s, s + r.w, d); break;
       case Rop::Erase:
         for (int i = 0; i < r.w; ++i) d[i] = (s[i] & ~d[i]) & 0xFFFFFF;
         break;
@@ -307,8 +306,8 @@ Rect BlitRect(const Surface& dst, int dx, int dy, int w, int h, const Surface& s
   return Clip(Rect{dx, dy, w, h}, dst.Bounds(), sx, sy, src.Bounds());
 }
 
-void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
-                int sw, int sh) {
+void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy, int sw,
+                int sh) {
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   if (&dst == &src) {
     Surface copy = src;
@@ -356,8 +355,14 @@ void ThickLine(Surface& dst, int x1, int y1, int x2, int y2, int width, Color c)
     Dot(dst, x1, y1, width, c);
     if (x1 == x2 && y1 == y2) break;
     int e2 = 2 * err;
-    if (e2 >= ddy) { err += ddy; x1 += stepx; }
-    if (e2 <= ddx) { err += ddx; y1 += stepy; }
+    if (e2 >= ddy) {
+      err += ddy;
+      x1 += stepx;
+    }
+    if (e2 <= ddx) {
+      err += ddx;
+      y1 += stepy;
+    }
   }
 }
 
@@ -366,9 +371,7 @@ void ThickLine(Surface& dst, int x1, int y1, int x2, int y2, int width, Color c)
 void DrawLine(Surface& dst, int x1, int y1, int x2, int y2, Color c, LineKind kind) {
   int width = std::max(1, dst.DrawWidth);
   switch (kind) {
-    case LineKind::Line:
-      ThickLine(dst, x1, y1, x2, y2, width, c);
-      break;
+    case LineKind::Line: ThickLine(dst, x1, y1, x2, y2, width, c); break;
     case LineKind::FilledBox: {
       int l = std::min(x1, x2), t = std::min(y1, y2);
       int r = std::max(x1, x2), b = std::max(y1, y2);
@@ -380,8 +383,8 @@ void DrawLine(Surface& dst, int x1, int y1, int x2, int y2, Color c, LineKind ki
   }
 }
 
-void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask,
-               Color c, const Rect& within) {
+void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask, Color c,
+               const Rect& within) {
   if (w <= 0 || h <= 0 || mask.size() < static_cast<size_t>(w) * h) return;
   int mx = 0, my = 0;
   const Rect r = Clip(Rect{x, y, w, h}, dst.Bounds().Intersect(within), mx, my, Rect{0, 0, w, h});

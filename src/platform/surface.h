@@ -84,7 +84,7 @@ enum class Rop {
 enum class LineKind { Line, FilledBox };
 
 struct Font {
-  std::string Face;  // empty: the default face
+  std::string Face;    // empty: the default face
   double Size = 8.25;  // points
   bool Bold = false;
   bool operator==(const Font&) const = default;
@@ -93,9 +93,7 @@ struct Font {
 class Surface {
  public:
   Surface() : epoch_(NewEpoch()) {}
-  Surface(int width, int height, Color fill = kBlack) : epoch_(NewEpoch()) {
-    Resize(width, height, fill);
-  }
+  Surface(int width, int height, Color fill = kBlack) : epoch_(NewEpoch()) { Resize(width, height, fill); }
   // A copy is another picture from then on: it starts a version of its own.
   Surface(const Surface& o) { *this = o; }
   Surface(Surface&& o) noexcept { *this = std::move(o); }
@@ -169,8 +167,8 @@ class Surface {
   // Inline for what nearly every write is: the next row of a blit, or a
   // place the last record holds already.
   void Touch(const Rect& r) {
-    if (logSize_ > 0 && !sealed_ && r.x >= 0 && r.w > 0 && r.x + r.w <= width_ && r.y >= 0 &&
-        r.h > 0 && r.y + r.h <= height_ && writes_ - log_[static_cast<size_t>(logSize_ - 1)].from + 1 < kRun) {
+    if (logSize_ > 0 && !sealed_ && r.x >= 0 && r.w > 0 && r.x + r.w <= width_ && r.y >= 0 && r.h > 0 &&
+        r.y + r.h <= height_ && writes_ - log_[static_cast<size_t>(logSize_ - 1)].from + 1 < kRun) {
       Change& last = log_[static_cast<size_t>(logSize_ - 1)];
       Rect& l = last.r;
       const bool inside = r.x >= l.x && r.y >= l.y && r.x + r.w <= l.x + l.w && r.y + r.h <= l.y + l.h;
@@ -231,13 +229,12 @@ class Surface {
 Rect BlitRect(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy);
 
 // One-to-one block transfer of w x h from src (sx, sy) to dst (dx, dy).
-void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
-            Rop rop);
+void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, Rop rop);
 
 // Nearest-neighbour stretch (rows and columns dropped or repeated, never
 // blended) of the source rectangle onto the destination rectangle, copying.
-void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
-                int sw, int sh);
+void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy, int sw,
+                int sh);
 
 // The combined line-and-box operation: a line between the corners, or the
 // filled box, in the surface's draw width.
@@ -258,10 +255,9 @@ inline Color Blend(Color under, Color c, uint8_t a) {
 
 // Paint a coverage mask (0 none, 255 full) of w x h at (x, y) in colour c,
 // blended over what lies there, clipped to the surface and to `within`.
-void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask,
-               Color c, const Rect& within);
-inline void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask,
-                      Color c) {
+void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask, Color c,
+               const Rect& within);
+inline void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask, Color c) {
   PaintMask(dst, x, y, w, h, mask, c, dst.Bounds());
 }
 

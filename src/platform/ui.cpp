@@ -76,8 +76,7 @@ void Ui::Dispatch(const InputEvent& ev) {
       local(target, ev.x, ev.y, lx, ly);
       target->OnMouseUp(*this, ev.button, lx, ly);
       if (closed_) return;
-      if (target->MouseUp)
-        target->MouseUp(ev.button, 0, static_cast<float>(lx), static_cast<float>(ly));
+      if (target->MouseUp) target->MouseUp(ev.button, 0, static_cast<float>(lx), static_cast<float>(ly));
       break;
     }
     case InputEvent::MouseMove: {
@@ -89,13 +88,10 @@ void Ui::Dispatch(const InputEvent& ev) {
       local(target, ev.x, ev.y, lx, ly);
       target->OnMouseMove(*this, ev.buttons, lx, ly);
       if (closed_) return;
-      if (target->MouseMove)
-        target->MouseMove(ev.buttons, 0, static_cast<float>(lx), static_cast<float>(ly));
+      if (target->MouseMove) target->MouseMove(ev.buttons, 0, static_cast<float>(lx), static_cast<float>(ly));
       break;
     }
-    case InputEvent::Quit:
-      Close();
-      break;
+    case InputEvent::Quit: Close(); break;
     case InputEvent::Redraw:
       exposed_ = true;
       dirty_ = true;
@@ -105,14 +101,15 @@ void Ui::Dispatch(const InputEvent& ev) {
       winLeft_ = ev.x;
       winTop_ = ev.y;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 void Ui::AddTimer(Timer* t) { timers_.push_back(t); }
 
-void Ui::RemoveTimer(Timer* t) { timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end()); }
+void Ui::RemoveTimer(Timer* t) {
+  timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
+}
 
 uint64_t Ui::NextDue() const {
   uint64_t next = std::numeric_limits<uint64_t>::max();
@@ -301,11 +298,8 @@ void Ui::DispatchToBox(const InputEvent& ev) {
       modal_ = false;
       Close();
       break;
-    case InputEvent::Redraw:
-      exposed_ = true;
-      break;
-    default:
-      break;
+    case InputEvent::Redraw: exposed_ = true; break;
+    default: break;
   }
   dirty_ = true;
 }

@@ -149,8 +149,7 @@ void PutFrameOnSlot(platform::Shape& frame, int slot, int width) {
 }
 
 int FrameCell(const platform::Shape& frame) {
-  if (frame.Left < 0 || frame.Top < 0 || frame.Left >= kBoardSide || frame.Top >= kBoardSide)
-    return kNoPlace;
+  if (frame.Left < 0 || frame.Top < 0 || frame.Left >= kBoardSide || frame.Top >= kBoardSide) return kNoPlace;
   return frame.Left / kCellSize + 4 * (frame.Top / kCellSize);
 }
 
@@ -268,8 +267,7 @@ PictureChoice TrayPress(State& s, const Frames& f, int k, int button, const Soun
         PutFrameOnSlot(BlueTray(f), k, kTrayFrameWide);
       }
       return PictureChoice::None;
-    default:
-      return PictureChoice::None;
+    default: return PictureChoice::None;
   }
 }
 

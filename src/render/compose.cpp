@@ -54,9 +54,7 @@ void ComposeByBlits(const State& s, const TileSurfaces& t) {
     int ox = 0, oy = 0;
     if (!Destination(t, p, dst, ox, oy)) continue;
     switch (Orientation(p)) {
-      case 0:
-        BitBlt(*dst, ox, oy, kTile, kTile, w1, 0, 0, Rop::Copy);
-        break;
+      case 0: BitBlt(*dst, ox, oy, kTile, kTile, w1, 0, 0, Rop::Copy); break;
       case 1:
         for (int j = 0; j < kTile; ++j) BitBlt(*dst, ox + 63 - j, oy, 1, kTile, w1, j, 0, Rop::Copy);
         break;
@@ -94,7 +92,8 @@ void ClearUncovered(const State& s, const TileSurfaces& t) {
   const bool anyOnBoard = std::find(cellCovered.begin(), cellCovered.end(), true) != cellCovered.end();
   if (t.board && cells && anyOnBoard) {
     for (int c = 0; c < 16; ++c)
-      if (!cellCovered[c]) t.board->FillRect(kTile * (c % 4), kTile * (c / 4), kTile, kTile, t.board->BackColor);
+      if (!cellCovered[c])
+        t.board->FillRect(kTile * (c % 4), kTile * (c / 4), kTile, kTile, t.board->BackColor);
   } else if (t.board) {
     t.board->Clear();
   }

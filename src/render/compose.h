@@ -14,10 +14,10 @@ namespace kel::render {
 struct ComposeMemo;
 
 struct TileSurfaces {
-  platform::Surface* frame = nullptr;     // PicWork(0), 256 x 256
-  platform::Surface* scratch1 = nullptr;  // PicWork(1), 64 x 64: the last piece's source tile
-  platform::Surface* scratch2 = nullptr;  // PicWork(2), 64 x 64: the last half-turn's left-right step
-  platform::Surface* board = nullptr;     // PicMain, 256 x 256
+  platform::Surface* frame = nullptr;          // PicWork(0), 256 x 256
+  platform::Surface* scratch1 = nullptr;       // PicWork(1), 64 x 64: the last piece's source tile
+  platform::Surface* scratch2 = nullptr;       // PicWork(2), 64 x 64: the last half-turn's left-right step
+  platform::Surface* board = nullptr;          // PicMain, 256 x 256
   std::array<platform::Surface*, 16> slots{};  // PicBox(0..15), 64 x 64 each
   // Kept from one composition to the next by the caller, or none.
   ComposeMemo* memo = nullptr;

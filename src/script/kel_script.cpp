@@ -29,8 +29,11 @@ std::string Text(const std::string& bytes) {
   auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80; };
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
-    size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    size_t len = c < 0x80                   ? 1
+                 : (c >= 0xC2 && c <= 0xDF) ? 2
+                 : (c >= 0xE0 && c <= 0xEF) ? 3
+                 : (c >= 0xF0 && c <= 0xF4) ? 4
+                                            : 0;
     bool ok = len > 0;
     for (size_t k = 1; ok && k < len; ++k) ok = cont(i + k);
     if (ok && len == 3) {
@@ -223,8 +226,13 @@ Json Driver::Impl::State() {
   j["AssetBase"] = s.AssetBase;
   Json pieces = Json::array();
   for (const auto& p : s.Pieces)
-    pieces.push_back({{"PosX", p.PosX}, {"PosY", p.PosY}, {"Mirror", p.Mirror}, {"Slot", p.Slot},
-                      {"OnBoard", p.OnBoard}, {"CellPiece", p.CellPiece}, {"SlotPiece", p.SlotPiece}});
+    pieces.push_back({{"PosX", p.PosX},
+                      {"PosY", p.PosY},
+                      {"Mirror", p.Mirror},
+                      {"Slot", p.Slot},
+                      {"OnBoard", p.OnBoard},
+                      {"CellPiece", p.CellPiece},
+                      {"SlotPiece", p.SlotPiece}});
   j["Pieces"] = pieces;
   j["SaveRec"] = {{"Version", s.SaveRec.Version}, {"Hours", s.SaveRec.Hours},
                   {"Minutes", s.SaveRec.Minutes}, {"Seconds", s.SaveRec.Seconds},
@@ -271,8 +279,7 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
   for (std::string t; ss >> t;) w.push_back(t);
   if (w.empty() || w[0][0] == '#') return std::nullopt;
   const std::string& c = w[0];
-  if (c == "seed" || c == "depth" || c == "twips" || c == "screen" || c == "second" ||
-      c == "messagebox")
+  if (c == "seed" || c == "depth" || c == "twips" || c == "screen" || c == "second" || c == "messagebox")
     return Setting(w);
   if (c == "start") {
     if (w.size() != 1) return "'start' takes nothing";
@@ -329,16 +336,15 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
     return std::nullopt;
   }
   if (c == "moved") {
-    if (w.size() != 3 || !num(1, x) || !num(2, y) || x < -100000 || x > 100000 || y < -100000 ||
-        y > 100000)
+    if (w.size() != 3 || !num(1, x) || !num(2, y) || x < -100000 || x > 100000 || y < -100000 || y > 100000)
       return "'moved' takes X Y (screen pixels)";
     Input(platform::InputEvent::Moved, static_cast<int>(x), static_cast<int>(y), 0, held_, 0);
     return std::nullopt;
   }
   if (c == "key") {
     if (w.size() != 2) return "'key' takes return|enter|escape|other";
-    int key = w[1] == "return" ? platform::kKeyReturn
-              : w[1] == "enter" ? platform::kKeyKeypadEnter
+    int key = w[1] == "return"   ? platform::kKeyReturn
+              : w[1] == "enter"  ? platform::kKeyKeypadEnter
               : w[1] == "escape" ? platform::kKeyEscape
               : w[1] == "other"  ? platform::kKeyOther
                                  : -1;
@@ -410,9 +416,11 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
       Json lines = Json::array();
       for (const auto& l : v->Lines()) lines.push_back(Text(l));
       const platform::Rect& r = v->Button();
-      b = {{"Left", v->Left}, {"Top", v->Top},
+      b = {{"Left", v->Left},
+           {"Top", v->Top},
            {"Width", v->Width - platform::MessageBoxView::kShadow},
-           {"Height", v->Height - platform::MessageBoxView::kShadow}, {"Lines", lines},
+           {"Height", v->Height - platform::MessageBoxView::kShadow},
+           {"Lines", lines},
            {"Button", {{"Left", v->Left + r.x}, {"Top", v->Top + r.y}, {"Width", r.w}, {"Height", r.h}}},
            {"Pressed", v->Pressed()}};
     }
@@ -434,8 +442,7 @@ bool Driver::Impl::Step() {
   return true;
 }
 
-Driver::Driver(std::ostream& out, const std::filesystem::path& dir,
-               std::function<bool(std::string&)> next)
+Driver::Driver(std::ostream& out, const std::filesystem::path& dir, std::function<bool(std::string&)> next)
     : impl_(std::make_unique<Impl>(out, dir, std::move(next))) {}
 
 Driver::~Driver() = default;

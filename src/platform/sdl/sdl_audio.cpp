@@ -58,8 +58,7 @@ void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
   SDL_AudioSpec format;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav, static_cast<int>(size)), 1, &format, &buf, &len))
-    return;
+  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav, static_cast<int>(size)), 1, &format, &buf, &len)) return;
   std::vector<uint8_t> converted;
   const uint8_t* data = buf;
   SDL_AudioCVT cvt;

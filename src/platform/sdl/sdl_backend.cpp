@@ -61,8 +61,7 @@ void ForgiveGoneWindow() {
 
 // An ARGB copy of a decoded bitmap; keyed: magenta becomes transparent.
 SDL_Surface* ToArgb(const Surface& img, bool keyed) {
-  SDL_Surface* s =
-      SDL_CreateRGBSurfaceWithFormat(0, img.Width(), img.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, img.Width(), img.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   for (int y = 0; y < img.Height(); ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
@@ -166,8 +165,7 @@ bool SdlBackend::Init() {
   uint32_t ev = SDL_RegisterEvents(1);
   raiseEvent_ = ev == static_cast<uint32_t>(-1) ? 0 : ev;
 
-  window_ = SDL_CreateWindow("Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowW,
-                             kWindowH,
+  window_ = SDL_CreateWindow("Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowW, kWindowH,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
   if (!window_) {
     error_ = SDL_GetError();

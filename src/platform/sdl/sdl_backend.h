@@ -66,8 +66,7 @@ int PixelScale(const DensityHints& hints, int screenW, int screenH, int w, int h
 // The Xft.dpi value in an X resource text; 0 when absent or not a number.
 float XftDpi(const char* resources);
 // Each source pixel as an n x n block (pitches in pixels).
-void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst,
-                  int dstPitch);
+void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst, int dstPitch);
 
 class SdlBackend : public Backend {
  public:
@@ -140,8 +139,8 @@ class SdlBackend : public Backend {
   // pointer positions, the screen's size and window places are divided by it.
   int scale_ = 1;
   std::vector<uint32_t> scaled_;  // the enlarged frame, when the window's format is not ours
-  WindowTracker where_;  // screen pixels
-  unsigned long xWindow_ = 0;  // the X window, when SDL runs on X11
+  WindowTracker where_;           // screen pixels
+  unsigned long xWindow_ = 0;     // the X window, when SDL runs on X11
   void* xDisplay_ = nullptr;
   bool IsXiMotion(const void* xEvent) const;
   // With XInput 2 the server reports moves as generic events whose details

@@ -17,8 +17,8 @@ bool DecodeBmpPixels(const uint8_t* data, size_t size, Surface& out) {
   out.Resize(c->w, c->h, kBlack);
   SDL_LockSurface(c);
   for (int y = 0; y < c->h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c->pixels) +
-                                                            y * c->pitch);
+    const uint32_t* row =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c->pixels) + y * c->pitch);
     Color* to = out.Row(y);
     for (int x = 0; x < c->w; ++x) to[x] = row[x] & 0xFFFFFF;
   }

@@ -72,8 +72,7 @@ float XftDpi(const char* resources) {
     if (!end) end = line + std::strlen(line);
     const char* p = line;
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    if (static_cast<size_t>(end - p) > sizeof kName - 1 &&
-        std::strncmp(p, kName, sizeof kName - 1) == 0) {
+    if (static_cast<size_t>(end - p) > sizeof kName - 1 && std::strncmp(p, kName, sizeof kName - 1) == 0) {
       p += sizeof kName - 1;
       while (p < end && (*p == ' ' || *p == '\t')) ++p;
       if (p < end && *p == ':') {

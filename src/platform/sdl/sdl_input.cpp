@@ -44,8 +44,7 @@ int FromXState(unsigned state) {
 
 // The X event behind a window-system event, if it is one.
 const XEvent* XEventOf(const SDL_Event& e) {
-  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
-    return nullptr;
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return nullptr;
   return &e.syswm.msg->msg.x11.event;
 }
 #endif
@@ -91,8 +90,8 @@ bool SdlBackend::PollEvent(InputEvent& ev) {
 bool SdlBackend::IsXiMotion(const void* event) const {
   const XEvent* x = static_cast<const XEvent*>(event);
   constexpr int kXiMotion = 6;  // XI_Motion
-  return queryPointer_ && xiOpcode_ >= 0 && x->type == GenericEvent &&
-         x->xcookie.extension == xiOpcode_ && x->xcookie.evtype == kXiMotion;
+  return queryPointer_ && xiOpcode_ >= 0 && x->type == GenericEvent && x->xcookie.extension == xiOpcode_ &&
+         x->xcookie.evtype == kXiMotion;
 }
 #endif
 
@@ -113,18 +112,12 @@ void SdlBackend::Locate(InputEvent& ev, int x, int y, int rootX, int rootY) {
 bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
   ev = InputEvent{};
   switch (e.type) {
-    case SDL_QUIT:
-      ev.kind = InputEvent::Quit;
-      return true;
+    case SDL_QUIT: ev.kind = InputEvent::Quit; return true;
     case SDL_WINDOWEVENT:
       if (!window_ || e.window.windowID != SDL_GetWindowID(window_)) return false;
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          ev.kind = InputEvent::Quit;
-          return true;
-        case SDL_WINDOWEVENT_EXPOSED:
-          Resend();
-          return TakeLost(ev);
+        case SDL_WINDOWEVENT_CLOSE: ev.kind = InputEvent::Quit; return true;
+        case SDL_WINDOWEVENT_EXPOSED: Resend(); return TakeLost(ev);
         case SDL_WINDOWEVENT_MOVED:
           // The game learns where the window manager put it, so the next
           // drag starts from there.
@@ -137,8 +130,7 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
           // SDL makes the window surface anew: the next present is whole.
           blitTarget_ = nullptr;
           return false;
-        default:
-          return false;
+        default: return false;
       }
     case SDL_KEYDOWN:
       if (e.key.repeat) return false;

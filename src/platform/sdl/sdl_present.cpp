@@ -11,8 +11,7 @@
 
 namespace kel::platform {
 
-void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst,
-                  int dstPitch) {
+void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst, int dstPitch) {
   for (int y = 0; y < h; ++y) {
     const uint32_t* in = src + static_cast<ptrdiff_t>(y) * srcPitch;
     uint32_t* first = dst + static_cast<ptrdiff_t>(y) * n * dstPitch;
@@ -36,16 +35,16 @@ void SdlBackend::Present(const Surface& frame) {
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   // Our pixels are 0x00RRGGBB, which is RGB888; usually the window's too.
   if (n == 1) {
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame.Row(0), frameW_ * 4, s->format->format,
-                      s->pixels, s->pitch);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame.Row(0), frameW_ * 4, s->format->format, s->pixels,
+                      s->pitch);
   } else if (s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0) {
     // Blocks, never blends: the art stays as sharp as at one to one.
     ScaleNearest(frame.Row(0), w, h, frameW_, n, static_cast<uint32_t*>(s->pixels), s->pitch / 4);
   } else {
     scaled_.resize(static_cast<size_t>(w) * n * h * n);
     ScaleNearest(frame.Row(0), w, h, frameW_, n, scaled_.data(), w * n);
-    SDL_ConvertPixels(w * n, h * n, SDL_PIXELFORMAT_RGB888, scaled_.data(), w * n * 4,
-                      s->format->format, s->pixels, s->pitch);
+    SDL_ConvertPixels(w * n, h * n, SDL_PIXELFORMAT_RGB888, scaled_.data(), w * n * 4, s->format->format,
+                      s->pixels, s->pitch);
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_UpdateWindowSurface(window_);
@@ -110,8 +109,7 @@ void SdlBackend::PresentChanged(const Surface& frame, const DamageList& changed)
     auto* to = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(r.y) * n * s->pitch +
                static_cast<ptrdiff_t>(r.x) * n * s->format->BytesPerPixel;
     if (n == 1)
-      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, frameW_ * 4, s->format->format, to,
-                        s->pitch);
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, frameW_ * 4, s->format->format, to, s->pitch);
     else
       ScaleNearest(from, r.w, r.h, frameW_, n, reinterpret_cast<uint32_t*>(to), s->pitch / 4);
     sent.push_back(SDL_Rect{r.x * n, r.y * n, r.w * n, r.h * n});

@@ -20,8 +20,7 @@ std::string Match(const std::string& family, const char* lang, bool requireFamil
   static bool inited = FcInit();
   if (!inited) return {};
   FcPattern* pat = FcPatternCreate();
-  if (!family.empty())
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   if (lang) {
     FcLangSet* ls = FcLangSetCreate();
     FcLangSetAdd(ls, reinterpret_cast<const FcChar8*>(lang));
@@ -110,11 +109,20 @@ bool Covers(TTF_Font* f, const std::string& s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     uint32_t cp;
     size_t len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
-    else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
-    else if ((c >> 3) == 30) { cp = c & 0x07; len = 4; }
-    else return true;  // not UTF-8: let the renderer cope
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if ((c >> 5) == 6) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if ((c >> 4) == 14) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if ((c >> 3) == 30) {
+      cp = c & 0x07;
+      len = 4;
+    } else
+      return true;  // not UTF-8: let the renderer cope
     if (i + len > s.size()) return true;
     for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     if (cp >= 0x20 && !TTF_GlyphIsProvided32(f, cp)) return false;
@@ -156,7 +164,8 @@ TextImage RasteriseText(const Font& font, int px, const std::string& utf8) {
       const uint32_t amask = s->format->Amask;
       const int ashift = s->format->Ashift;
       for (int y = 0; y < s->h; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x)
           img.Mask[static_cast<size_t>(y) * s->w + x] = static_cast<uint8_t>((row[x] & amask) >> ashift);
       }
