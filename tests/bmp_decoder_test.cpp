@@ -20,7 +20,8 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
 
 TEST(BmpDecoder, SameAsSdlForEveryAsset) {
   int files = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(KEL_SOURCE_DIR) + "/assets")) {
+  for (const auto& e :
+       std::filesystem::recursive_directory_iterator(std::string(KEL_SOURCE_DIR) + "/assets")) {
     if (e.path().extension() != ".bmp") continue;
     auto bytes = ReadAll(e.path());
     Surface sdl, mine;

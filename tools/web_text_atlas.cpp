@@ -42,8 +42,16 @@ using kel::platform::TextImage;
 std::vector<Font> GameFonts() {
   const std::string jp = kel::app::kJapaneseFace, def = kel::app::kDefaultFace;
   return {
-      {jp, 9, false},   {jp, 12, false},  {jp, 14, true},   {jp, 22, false}, {jp, 8.25, false},
-      {jp, 48, false},  {def, 8.25, false}, {def, 12, false}, {def, 22, false}, {def, 48, false},
+      {jp, 9, false},
+      {jp, 12, false},
+      {jp, 14, true},
+      {jp, 22, false},
+      {jp, 8.25, false},
+      {jp, 48, false},
+      {def, 8.25, false},
+      {def, 12, false},
+      {def, 22, false},
+      {def, 48, false},
       // The message box: its text in the menus' face, its caption and OK in
       // that face, bold, at 0.85 of the size.
       {jp, 12 * 0.85, true},
@@ -245,7 +253,8 @@ TextImage Compose(Face& face, const std::vector<std::string>& chars) {
     // Where glyphs overlap the renderer ORs their coverage.
     for (int y = 0; y < im.Height; ++y)
       for (int x = 0; x < im.Width; ++x)
-        out.Mask[static_cast<size_t>(y0 + y) * out.Width + x0 + x] |= im.Mask[static_cast<size_t>(y) * im.Width + x];
+        out.Mask[static_cast<size_t>(y0 + y) * out.Width + x0 + x] |=
+            im.Mask[static_cast<size_t>(y) * im.Width + x];
   }
   return out;
 }
@@ -304,14 +313,16 @@ int main(int argc, char** argv) {
   for (int h : {0, 9})
     for (int m = 0; m < 60; ++m)
       for (int s = 0; s < 60; s += (h == 0 ? 1 : 7)) {
-        std::string t = kel::ClockText(static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s));
+        std::string t =
+            kel::ClockText(static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s));
         samples.push_back(t);
         if (s % 7 == 0) {
           samples.push_back("Clear Time : " + t);
           for (int j = 1; j <= 5; ++j) samples.push_back(std::to_string(j) + "  " + t);
         }
       }
-  samples.push_back("' System Ver" + std::to_string(kel::kVersionMajor) + "." + std::to_string(kel::kVersionMinor));
+  samples.push_back("' System Ver" + std::to_string(kel::kVersionMajor) + "." +
+                    std::to_string(kel::kVersionMinor));
 
   if (TTF_Init() != 0) {
     std::fprintf(stderr, "kel-web-text-atlas: %s\n", TTF_GetError());
@@ -360,11 +371,12 @@ int main(int argc, char** argv) {
       ink.Width = x1 - x0;
       ink.Height = y1 - y0;
       for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) ink.Mask.push_back(g.img.Mask[static_cast<size_t>(y) * g.img.Width + x]);
+        for (int x = x0; x < x1; ++x)
+          ink.Mask.push_back(g.img.Mask[static_cast<size_t>(y) * g.img.Width + x]);
       size_t at = bits.Add(ink);
       glyphs << "  {" << CodePoint(ch) << "u, " << (has ? 1 : 0) << ", " << (has ? g.img.Width : 0) << ", "
-             << (has ? g.img.Height : 0) << ", " << x0 << ", " << y0 << ", " << ink.Width << ", " << ink.Height
-             << ", " << g.ox << ", " << g.oy << ", " << g.advance << ", " << at << "u},\n";
+             << (has ? g.img.Height : 0) << ", " << x0 << ", " << y0 << ", " << ink.Width << ", "
+             << ink.Height << ", " << g.ox << ", " << g.oy << ", " << g.advance << ", " << at << "u},\n";
       ++glyphCount;
     }
     for (const auto& a : covered)
@@ -377,8 +389,8 @@ int main(int argc, char** argv) {
           ++kernCount;
         }
       }
-    fonts << "  {" << CString(f.Face) << ", " << px << ", " << (f.Bold ? "true" : "false") << ", " << first << ", "
-          << glyphCount - first << ", " << firstKern << ", " << kernCount - firstKern << "},\n";
+    fonts << "  {" << CString(f.Face) << ", " << px << ", " << (f.Bold ? "true" : "false") << ", " << first
+          << ", " << glyphCount - first << ", " << firstKern << ", " << kernCount - firstKern << "},\n";
     // A text the face cannot show whole is drawn in the Japanese face, so
     // only texts this font draws itself are checked here.
     std::set<std::string> seen;
@@ -396,13 +408,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "font %zu '%s': real %dx%d, set %dx%d\n", fi, t.c_str(), real.Width, real.Height,
                      set.Width, set.Height);
       size_t at = bits.Add(real);
-      wholes << "  {" << fi << ", " << CString(t) << ", " << real.Width << ", " << real.Height << ", " << at << "u},\n";
+      wholes << "  {" << fi << ", " << CString(t) << ", " << real.Width << ", " << real.Height << ", " << at
+             << "u},\n";
       ++wholeCount;
     }
     TTF_CloseFont(face.ttf);
   }
-  std::fprintf(stderr, "kel-web-text-atlas: %zu fonts, %d glyphs, %d kerning pairs, %d of %d texts kept whole, %zu bytes\n",
-               list.size(), glyphCount, kernCount, wholeCount, checked, bits.bytes.size());
+  std::fprintf(
+      stderr,
+      "kel-web-text-atlas: %zu fonts, %d glyphs, %d kerning pairs, %d of %d texts kept whole, %zu bytes\n",
+      list.size(), glyphCount, kernCount, wholeCount, checked, bits.bytes.size());
 
   std::ostringstream out;
   out << "// Generated by kel-web-text-atlas. Do not edit.\n#include \"platform/web/text_atlas.h\"\n"

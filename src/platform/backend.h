@@ -24,9 +24,9 @@ struct InputEvent {
   enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved, KeyDown } kind = None;
   int x = 0;  // window pixels
   int y = 0;
-  int button = 0;   // the button pressed or released
-  int buttons = 0;  // the buttons held (moves)
-  int clicks = 1;   // 2 for the second press of a double click
+  int button = 0;       // the button pressed or released
+  int buttons = 0;      // the buttons held (moves)
+  int clicks = 1;       // 2 for the second press of a double click
   int key = kKeyOther;  // KeyDown: which key
 };
 
@@ -60,7 +60,7 @@ class Backend {
   // The same, told which rectangles differ from the frame shown last (none,
   // when the list is empty). A backend that can show only those does; this
   // one shows the whole frame.
-  virtual void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+  virtual void PresentChanged(const Surface& frame, const DamageList& changed) {
     (void)changed;
     Present(frame);
   }

@@ -1,3 +1,5 @@
+// The SDL window: start-up, where the window is, showing and raising it,
+// its cursor and icon, and the clocks.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -24,42 +26,11 @@ namespace kel::platform {
 
 namespace {
 
-constexpr int kWindowW = 380;
-constexpr int kWindowH = 390;
-constexpr int kRate = 22050;  // the sounds are 22050 Hz, 8-bit, mono
 constexpr Color kCursorClear = 0xFF00FF;
-// A silent device still wakes the process; let it go after this long.
-constexpr uint64_t kAudioLingerMs = 2000;
-constexpr int kLeadInMs = 20;
 // A window-manager report older than this no longer answers a placement.
 constexpr uint64_t kPlacementAgeMs = 1000;
 
-int FromSdlButton(int b) {
-  switch (b) {
-    case SDL_BUTTON_LEFT: return kLeft;
-    case SDL_BUTTON_RIGHT: return kRight;
-    case SDL_BUTTON_MIDDLE: return kMiddle;
-    default: return 0;
-  }
-}
-
-int FromSdlMask(uint32_t state) {
-  int m = 0;
-  if (state & SDL_BUTTON_LMASK) m |= kLeft;
-  if (state & SDL_BUTTON_RMASK) m |= kRight;
-  if (state & SDL_BUTTON_MMASK) m |= kMiddle;
-  return m;
-}
-
 #ifdef KEL_X11
-int FromXState(unsigned state) {
-  int m = 0;
-  if (state & Button1Mask) m |= kLeft;
-  if (state & Button3Mask) m |= kRight;
-  if (state & Button2Mask) m |= kMiddle;
-  return m;
-}
-
 // SDL on X11 can send a request to our window just after it is destroyed
 // (a wake-up from another thread racing the close); Xlib's default answer
 // to the BadWindow that comes back is to end the process with status 1.
@@ -86,18 +57,11 @@ void ForgiveGoneWindow() {
   if (auto set = reinterpret_cast<Set>(dlsym(x11, "XSetErrorHandler"))) gNextHandler = set(OnXError);
 }
 
-// The X event behind a window-system event, if it is one.
-const XEvent* XEventOf(const SDL_Event& e) {
-  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
-    return nullptr;
-  return &e.syswm.msg->msg.x11.event;
-}
 #endif
 
 // An ARGB copy of a decoded bitmap; keyed: magenta becomes transparent.
 SDL_Surface* ToArgb(const Surface& img, bool keyed) {
-  SDL_Surface* s =
-      SDL_CreateRGBSurfaceWithFormat(0, img.Width(), img.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, img.Width(), img.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   for (int y = 0; y < img.Height(); ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
@@ -107,31 +71,6 @@ SDL_Surface* ToArgb(const Surface& img, bool keyed) {
     }
   }
   return s;
-}
-
-// Division that rounds down, for pointer positions left of or above the window.
-int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
-
-// The X screen's own density and the desktop's Xft.dpi. SDL has libX11
-// loaded already; we borrow its functions rather than link it a second time.
-void ReadXDensity(void* display, DensityHints& hints) {
-  if (!display) return;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (!x11) return;
-  using IntOf = int (*)(void*);
-  using IntOfScreen = int (*)(void*, int);
-  using Text = char* (*)(void*);
-  auto defaultScreen = reinterpret_cast<IntOf>(dlsym(x11, "XDefaultScreen"));
-  auto widthPx = reinterpret_cast<IntOfScreen>(dlsym(x11, "XDisplayWidth"));
-  auto widthMm = reinterpret_cast<IntOfScreen>(dlsym(x11, "XDisplayWidthMM"));
-  auto resources = reinterpret_cast<Text>(dlsym(x11, "XResourceManagerString"));
-  if (resources) hints.xftDpi = XftDpi(resources(display));
-  if (defaultScreen && widthPx && widthMm) {
-    int screen = defaultScreen(display);
-    int px = widthPx(display, screen), mm = widthMm(display, screen);
-    if (px > 0 && mm > 0) hints.screenDpi = static_cast<float>(px * 25.4 / mm);
-  }
-  dlclose(x11);
 }
 
 bool DecodeAsset(const char* key, Surface& out) {
@@ -172,68 +111,6 @@ bool WindowTracker::Moved(int x, int y, uint64_t now) {
   y_ = y;
   pending_.clear();
   return changed;
-}
-
-int TwipsPerPixel(float dpi) {
-  if (!(dpi >= 48.0f && dpi <= 480.0f)) return 15;
-  return static_cast<int>(std::lround(1440.0 / dpi));
-}
-
-int ScaleForDpi(float dpi) {
-  if (!(dpi >= 48.0f && dpi <= 2000.0f)) return 1;
-  // "About" twice: a 184-dpi panel is a doubled one in all but name.
-  return std::max(1, static_cast<int>(std::floor(dpi / 96.0f + 0.1f)));
-}
-
-int PixelScale(const DensityHints& hints, int screenW, int screenH, int w, int h) {
-  int n = 0;
-  if (hints.gdkScale && *hints.gdkScale) {
-    char* end = nullptr;
-    long v = std::strtol(hints.gdkScale, &end, 10);
-    if (*end == '\0' && v >= 1 && v <= 16) n = static_cast<int>(v);
-  }
-  if (n == 0 && hints.xftDpi > 0) n = ScaleForDpi(hints.xftDpi);
-  if (n == 0 && hints.displayDpi > 0) n = ScaleForDpi(hints.displayDpi);
-  if (n == 0) n = ScaleForDpi(hints.screenDpi);
-  while (n > 1 && ((screenW > 0 && w * n > screenW) || (screenH > 0 && h * n > screenH))) --n;
-  return n;
-}
-
-float XftDpi(const char* resources) {
-  if (!resources) return 0;
-  constexpr char kName[] = "Xft.dpi";
-  for (const char* line = resources; *line;) {
-    const char* end = std::strchr(line, '\n');
-    if (!end) end = line + std::strlen(line);
-    const char* p = line;
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    if (static_cast<size_t>(end - p) > sizeof kName - 1 &&
-        std::strncmp(p, kName, sizeof kName - 1) == 0) {
-      p += sizeof kName - 1;
-      while (p < end && (*p == ' ' || *p == '\t')) ++p;
-      if (p < end && *p == ':') {
-        std::string value(p + 1, end);
-        char* stop = nullptr;
-        float v = std::strtof(value.c_str(), &stop);
-        while (*stop == ' ' || *stop == '\t' || *stop == '\r') ++stop;
-        if (stop != value.c_str() && *stop == '\0' && v > 0 && std::isfinite(v)) return v;
-        return 0;
-      }
-    }
-    line = *end ? end + 1 : end;
-  }
-  return 0;
-}
-
-void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst,
-                  int dstPitch) {
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* in = src + static_cast<ptrdiff_t>(y) * srcPitch;
-    uint32_t* first = dst + static_cast<ptrdiff_t>(y) * n * dstPitch;
-    for (int x = 0; x < w; ++x) std::fill_n(first + x * n, n, in[x]);
-    for (int k = 1; k < n; ++k)
-      std::memcpy(first + static_cast<ptrdiff_t>(k) * dstPitch, first, sizeof(uint32_t) * w * n);
-  }
 }
 
 SdlBackend::~SdlBackend() {
@@ -288,8 +165,7 @@ bool SdlBackend::Init() {
   uint32_t ev = SDL_RegisterEvents(1);
   raiseEvent_ = ev == static_cast<uint32_t>(-1) ? 0 : ev;
 
-  window_ = SDL_CreateWindow("Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowW,
-                             kWindowH,
+  window_ = SDL_CreateWindow("Puzzle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowW, kWindowH,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
   if (!window_) {
     error_ = SDL_GetError();
@@ -354,27 +230,6 @@ bool SdlBackend::Init() {
   return true;
 }
 
-void SdlBackend::ChooseScale(void* xDisplay) {
-  DensityHints hints;
-  hints.gdkScale = std::getenv("GDK_SCALE");
-  int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-  float ddpi = 0, hdpi = 0, vdpi = 0;
-  if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0) hints.displayDpi = hdpi;
-  ReadXDensity(xDisplay, hints);
-  SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) mode.w = mode.h = 0;
-  scale_ = PixelScale(hints, mode.w, mode.h, kWindowW, kWindowH);
-  if (scale_ == 1) return;
-  // Still unmapped: the window is first seen at its final size.
-  SDL_SetWindowSize(window_, kWindowW * scale_, kWindowH * scale_);
-  // A double click's few pixels of leeway are game pixels too.
-  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(4 * scale_).c_str());
-  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  int x = 0, y = 0;
-  SDL_GetWindowPosition(window_, &x, &y);
-  where_.Moved(x, y, NowMs());
-}
-
 void SdlBackend::LoadCursorAndIcon() {
   // Either may be missing until the art lands: then the system's own.
   Surface img;
@@ -413,421 +268,6 @@ uint64_t SdlBackend::ClockSeed() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
-  const uint64_t start = NowMs();
-  for (;;) {
-    int wait = -1;
-    if (timeoutMs >= 0) {
-      uint64_t spent = NowMs() - start;
-      wait = spent >= static_cast<uint64_t>(timeoutMs) ? 0 : timeoutMs - static_cast<int>(spent);
-    }
-    // Wake up when the sound ends, to silence the device.
-    int audio = ServiceAudio();
-    if (audio >= 0 && (wait < 0 || audio < wait)) wait = audio;
-    if (TakeLost(ev)) return true;
-    SDL_Event e;
-    int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
-    if (got && Translate(e, ev)) return true;
-    if (!got && wait < 0) return false;  // SDL failed: let the loop look again
-    if (timeoutMs >= 0 && NowMs() - start >= static_cast<uint64_t>(timeoutMs)) {
-      ServiceAudio();
-      return false;
-    }
-  }
-}
-
-bool SdlBackend::PollEvent(InputEvent& ev) {
-  ServiceAudio();
-  if (TakeLost(ev)) return true;
-  SDL_Event e;
-  while (SDL_PollEvent(&e))
-    if (Translate(e, ev)) return true;
-  return false;
-}
-
-#ifdef KEL_X11
-bool SdlBackend::IsXiMotion(const void* event) const {
-  const XEvent* x = static_cast<const XEvent*>(event);
-  constexpr int kXiMotion = 6;  // XI_Motion
-  return queryPointer_ && xiOpcode_ >= 0 && x->type == GenericEvent &&
-         x->xcookie.extension == xiOpcode_ && x->xcookie.evtype == kXiMotion;
-}
-#endif
-
-void SdlBackend::Locate(InputEvent& ev, int x, int y, int rootX, int rootY) {
-  // While the window is being moved under the pointer, the X server reports
-  // positions relative to where the window was, not where we have put it:
-  // take the pointer's screen position less ours then, or a drag jitters.
-  // At rest the event's own position is the surest.
-  if (!xWindow_ || where_.Settled(NowMs())) {
-    ev.x = FloorDiv(x, scale_);
-    ev.y = FloorDiv(y, scale_);
-  } else {
-    ev.x = FloorDiv(rootX - where_.X(), scale_);
-    ev.y = FloorDiv(rootY - where_.Y(), scale_);
-  }
-}
-
-bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
-  ev = InputEvent{};
-  switch (e.type) {
-    case SDL_QUIT:
-      ev.kind = InputEvent::Quit;
-      return true;
-    case SDL_WINDOWEVENT:
-      if (!window_ || e.window.windowID != SDL_GetWindowID(window_)) return false;
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          ev.kind = InputEvent::Quit;
-          return true;
-        case SDL_WINDOWEVENT_EXPOSED:
-          Resend();
-          return TakeLost(ev);
-        case SDL_WINDOWEVENT_MOVED:
-          // The game learns where the window manager put it, so the next
-          // drag starts from there.
-          if (!where_.Moved(e.window.data1, e.window.data2, NowMs())) return false;
-          ev.kind = InputEvent::Moved;
-          ev.x = FloorDiv(where_.X(), scale_);
-          ev.y = FloorDiv(where_.Y(), scale_);
-          return true;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          // SDL makes the window surface anew: the next present is whole.
-          blitTarget_ = nullptr;
-          return false;
-        default:
-          return false;
-      }
-    case SDL_KEYDOWN:
-      if (e.key.repeat) return false;
-      ev.kind = InputEvent::KeyDown;
-      switch (e.key.keysym.sym) {
-        case SDLK_RETURN:
-        case SDLK_RETURN2: ev.key = kKeyReturn; break;
-        case SDLK_KP_ENTER: ev.key = kKeyKeypadEnter; break;
-        case SDLK_ESCAPE: ev.key = kKeyEscape; break;
-        default: ev.key = kKeyOther; break;
-      }
-      return true;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      int b = FromSdlButton(e.button.button);
-      if (!b) return false;
-      ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp;
-      ev.button = b;
-      ev.clicks = std::max<int>(1, e.button.clicks);
-      held_ = e.type == SDL_MOUSEBUTTONDOWN ? (held_ | b) : (held_ & ~b);
-      ev.buttons = held_;
-      // The X event just before it told where on the screen.
-      if (buttonSeen_)
-        Locate(ev, buttonX_, buttonY_, buttonRootX_, buttonRootY_);
-      else
-        Locate(ev, e.button.x, e.button.y, buttonRootX_, buttonRootY_);
-      buttonSeen_ = false;
-      return true;
-    }
-    case SDL_MOUSEMOTION: {
-      if (xWindow_) return false;  // taken from the X events instead
-      // A run of queued moves is one move: the last.
-      SDL_Event last = e, next;
-      while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-             next.type == SDL_MOUSEMOTION)
-        SDL_PeepEvents(&last, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-      ev.kind = InputEvent::MouseMove;
-      ev.buttons = FromSdlMask(last.motion.state);
-      ev.x = FloorDiv(last.motion.x, scale_);
-      ev.y = FloorDiv(last.motion.y, scale_);
-      return true;
-    }
-#ifdef KEL_X11
-    case SDL_SYSWMEVENT: {
-      const XEvent* x = XEventOf(e);
-      if (!x) return false;
-      if ((x->type == ButtonPress || x->type == ButtonRelease) && x->xbutton.window == xWindow_) {
-        buttonX_ = x->xbutton.x;
-        buttonY_ = x->xbutton.y;
-        buttonSeen_ = true;
-        buttonRootX_ = x->xbutton.x_root;
-        buttonRootY_ = x->xbutton.y_root;
-        return false;  // SDL's own button event follows, with the click count
-      }
-      if (IsXiMotion(x)) {
-        // Only the last of a run of queued moves counts.
-        SDL_Event next;
-        while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-          const XEvent* nx = XEventOf(next);
-          if (next.type != SDL_MOUSEMOTION && !(nx && IsXiMotion(nx))) break;
-          SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-        }
-        unsigned long root = 0, child = 0;
-        int rx = 0, ry = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        if (!queryPointer_(xDisplay_, xWindow_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
-        // The server's answer is current: the screen position less where we
-        // placed the window is right whether or not a placement is pending.
-        // The server's buttons are today's, maybe ahead of a press still in
-        // the queue; the ones handed on so far belong with this move.
-        (void)mask;
-        ev.kind = InputEvent::MouseMove;
-        ev.buttons = held_;
-        ev.x = FloorDiv(rx - where_.X(), scale_);
-        ev.y = FloorDiv(ry - where_.Y(), scale_);
-        return true;
-      }
-      if (x->type != MotionNotify || x->xmotion.window != xWindow_) return false;
-      // A run of queued moves is one move: the last. The message behind a
-      // window-system event lives only until the next look at the queue.
-      XMotionEvent m = x->xmotion;
-      SDL_Event next;
-      while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-        const XEvent* nx = XEventOf(next);
-        bool motion = nx && nx->type == MotionNotify && nx->xmotion.window == xWindow_;
-        if (next.type != SDL_MOUSEMOTION && !motion) break;
-        if (motion) m = nx->xmotion;
-        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-      }
-      ev.kind = InputEvent::MouseMove;
-      ev.buttons = FromXState(m.state);
-      Locate(ev, m.x, m.y, m.x_root, m.y_root);
-      return true;
-    }
-#endif
-    default:
-      if (raiseEvent_ && e.type == raiseEvent_) {
-        if (window_ && everShown_) Raise();
-        ev.kind = InputEvent::Raise;
-        return true;
-      }
-      return false;
-  }
-}
-
-void SdlBackend::Present(const Surface& frame) {
-  if (mapped_) {
-    PresentMapped(frame, {});
-    return;
-  }
-  SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-  if (!s || frame.Empty()) return;
-  frameW_ = frame.Width();
-  frameH_ = frame.Height();
-  const int n = scale_;
-  const int w = std::min(frameW_, s->w / n), h = std::min(frameH_, s->h / n);
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  // Our pixels are 0x00RRGGBB, which is RGB888; usually the window's too.
-  if (n == 1) {
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, frame.Row(0), frameW_ * 4, s->format->format,
-                      s->pixels, s->pitch);
-  } else if (s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0) {
-    // Blocks, never blends: the art stays as sharp as at one to one.
-    ScaleNearest(frame.Row(0), w, h, frameW_, n, static_cast<uint32_t*>(s->pixels), s->pitch / 4);
-  } else {
-    scaled_.resize(static_cast<size_t>(w) * n * h * n);
-    ScaleNearest(frame.Row(0), w, h, frameW_, n, scaled_.data(), w * n);
-    SDL_ConvertPixels(w * n, h * n, SDL_PIXELFORMAT_RGB888, scaled_.data(), w * n * 4,
-                      s->format->format, s->pixels, s->pitch);
-  }
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  SDL_UpdateWindowSurface(window_);
-  blitTarget_ = s;
-  lost_ = false;
-}
-
-void SdlBackend::PresentMapped(const Surface& frame, const std::vector<Rect>& changed) {
-  if (!window_ || frame.Empty()) return;
-  // A new size, or a picture lost: the whole frame.
-  const bool whole = lost_ || frame.Width() != frameW_ || frame.Height() != frameH_;
-  frameW_ = frame.Width();
-  frameH_ = frame.Height();
-  mapped_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
-  lost_ = false;
-}
-
-void SdlBackend::Resend() {
-  if (!window_ || frameW_ == 0) return;
-  if (mapped_) {
-    lost_ = true;  // the game draws it again
-    return;
-  }
-  // The window surface still holds the last frame unless SDL made it anew;
-  // then only the game can draw it again.
-  if (SDL_GetWindowSurface(window_) == blitTarget_ && blitTarget_)
-    SDL_UpdateWindowSurface(window_);
-  else
-    lost_ = true;
-}
-
-bool SdlBackend::TakeLost(InputEvent& ev) {
-  if (!lost_) return false;
-  lost_ = false;
-  ev = InputEvent{};
-  ev.kind = InputEvent::Redraw;
-  return true;
-}
-
-void SdlBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
-  if (mapped_) {
-    if (!changed.empty()) PresentMapped(frame, changed);
-    return;
-  }
-  SDL_Surface* s = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-  const bool rgb = s && s->format->format == SDL_PIXELFORMAT_RGB888 && s->pitch % 4 == 0;
-  if (!s || s != blitTarget_ || frame.Width() != frameW_ || frame.Height() != frameH_ ||
-      (scale_ != 1 && !rgb)) {
-    Present(frame);
-    return;
-  }
-  // Everything else in the window surface shows this frame already: only
-  // the changed rectangles are converted and sent. While a picture animates
-  // that is where its sprites moved.
-  const int n = scale_;
-  std::vector<SDL_Rect> sent;
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  for (const Rect& c : changed) {
-    const Rect r = c.Intersect(Rect{0, 0, std::min(frameW_, s->w / n), std::min(frameH_, s->h / n)});
-    if (r.Empty()) continue;
-    const uint32_t* from = frame.Row(r.y) + r.x;
-    auto* to = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(r.y) * n * s->pitch +
-               static_cast<ptrdiff_t>(r.x) * n * s->format->BytesPerPixel;
-    if (n == 1)
-      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, from, frameW_ * 4, s->format->format, to,
-                        s->pitch);
-    else
-      ScaleNearest(from, r.w, r.h, frameW_, n, reinterpret_cast<uint32_t*>(to), s->pitch / 4);
-    sent.push_back(SDL_Rect{r.x * n, r.y * n, r.w * n, r.h * n});
-  }
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  if (!sent.empty()) SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
-}
-
-void SdlBackend::PresentPaced(const Surface& frame) {
-  Present(frame);
-  int hz = 60;
-  SDL_DisplayMode mode;
-  int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
-  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
-    hz = mode.refresh_rate;
-  const auto period = std::chrono::nanoseconds(1000000000 / hz);
-  // Frame after frame keeps one steady cadence; after a gap we start afresh.
-  auto now = std::chrono::steady_clock::now();
-  if (now > nextPaced_ + period) nextPaced_ = now;
-  nextPaced_ += period;
-  std::this_thread::sleep_until(nextPaced_);
-}
-
-bool SdlBackend::OpenAudio() {
-  if (audio_) return true;
-  if (audioFailed_) return false;
-  // Opened only while sounds play: even paused, an open device (and the
-  // audio subsystem's hot-plug watch) wakes the process many times a second.
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    audioFailed_ = true;
-    return false;
-  }
-  SDL_AudioSpec want{};
-  want.freq = kRate;
-  want.format = AUDIO_U8;
-  want.channels = 1;
-  want.samples = 512;
-  SDL_AudioSpec have{};
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (!audio_) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioFailed_ = true;  // no sound card: silence from now on
-    return false;
-  }
-  // What the queue hands over is heard a buffer or two later.
-  deviceMs_ = 2 * static_cast<uint64_t>(have.samples ? have.samples : want.samples) * 1000 / kRate;
-  return true;
-}
-
-void SdlBackend::CloseAudio() {
-  if (!audio_) return;
-  SDL_CloseAudioDevice(audio_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  audio_ = 0;
-  playing_ = false;
-}
-
-void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
-  const bool fresh = !audio_;
-  if (!wav || size == 0 || !OpenAudio()) return;
-  SDL_AudioSpec format;
-  Uint8* buf = nullptr;
-  Uint32 len = 0;
-  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav, static_cast<int>(size)), 1, &format, &buf, &len))
-    return;
-  std::vector<uint8_t> converted;
-  const uint8_t* data = buf;
-  SDL_AudioCVT cvt;
-  int need = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_U8, 1, kRate);
-  if (need < 0) {
-    SDL_FreeWAV(buf);
-    return;
-  }
-  if (need > 0) {
-    converted.resize(static_cast<size_t>(len) * cvt.len_mult);
-    std::copy(buf, buf + len, converted.begin());
-    cvt.buf = converted.data();
-    cvt.len = static_cast<int>(len);
-    if (SDL_ConvertAudio(&cvt) != 0) {
-      SDL_FreeWAV(buf);
-      return;
-    }
-    data = converted.data();
-    len = static_cast<Uint32>(cvt.len_cvt);
-  }
-  // A new sound stops the one playing.
-  SDL_ClearQueuedAudio(audio_);
-  // A device just opened loses its first few milliseconds while the sound
-  // server starts the stream: a short silence goes first, so that the
-  // tick's attack is heard.
-  Uint32 lead = 0;
-  if (fresh) {
-    const std::vector<uint8_t> silence(kRate * kLeadInMs / 1000, 0x80);
-    lead = static_cast<Uint32>(silence.size());
-    SDL_QueueAudio(audio_, silence.data(), lead);
-  }
-  SDL_QueueAudio(audio_, data, len);
-  SDL_FreeWAV(buf);
-  SDL_PauseAudioDevice(audio_, 0);
-  playing_ = true;
-  soundEnd_ = NowMs() + static_cast<uint64_t>(lead + len) * 1000 / kRate + 1;
-}
-
-void SdlBackend::FinishSound() {
-  if (!audio_) return;
-  if (playing_) {
-    // The sound began at most its own length before soundEnd_; the wait
-    // ends there, plus what the device still holds, and never later.
-    const uint64_t until = soundEnd_ + deviceMs_;
-    while (NowMs() < until) SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(until - NowMs(), 10)));
-  }
-  CloseAudio();
-}
-
-int SdlBackend::ServiceAudio() {
-  if (!audio_) return -1;
-  uint64_t now = NowMs();
-  if (playing_) {
-    if (now < soundEnd_) return static_cast<int>(soundEnd_ - now);
-    Uint32 left = SDL_GetQueuedAudioSize(audio_);
-    if (left > 0) {
-      soundEnd_ = now + static_cast<uint64_t>(left) * 1000 / kRate + 1;
-      return static_cast<int>(soundEnd_ - now);
-    }
-    // Everything has gone to the device; what is already there still plays.
-    SDL_PauseAudioDevice(audio_, 1);
-    playing_ = false;
-    closeAt_ = now + kAudioLingerMs;
-  }
-  if (now >= closeAt_) {
-    CloseAudio();
-    return -1;
-  }
-  return static_cast<int>(closeAt_ - now);
 }
 
 ScreenInfo SdlBackend::Screen() {

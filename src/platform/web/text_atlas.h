@@ -12,17 +12,17 @@ struct AtlasFont {
   const char* face;
   int px;  // the em in pixels
   bool bold;
-  int first, count;  // its glyphs in kGlyphs, by code point
+  int first, count;          // its glyphs in kGlyphs, by code point
   int firstKern, kernCount;  // its pairs in kKerns
 };
 
 struct AtlasGlyph {
   uint32_t cp;
-  int covered;  // 0: the face has no such glyph (the text goes to the Japanese face)
-  int width, height;  // its picture as the text layer renders it alone
+  int covered;                 // 0: the face has no such glyph (the text goes to the Japanese face)
+  int width, height;           // its picture as the text layer renders it alone
   int inkX, inkY, inkW, inkH;  // the part of it with ink, the only part kept
-  int ox, oy;         // the pen's place in that picture
-  int advance;        // 1/64 pixel
+  int ox, oy;                  // the pen's place in that picture
+  int advance;                 // 1/64 pixel
   uint32_t bits;  // offset in kBits of the ink part's coverage, row by row, 0 none to 255 full ink
 };
 

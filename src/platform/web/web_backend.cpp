@@ -39,7 +39,7 @@ bool WebBackend::PollEvent(InputEvent& ev) {
   ev = InputEvent{};
   // The same numbers as InputEvent::Kind and Key, in page.js.
   ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::KeyDown ? static_cast<InputEvent::Kind>(v[0])
-                                                                   : InputEvent::None;
+                                                                    : InputEvent::None;
   ev.x = v[1];
   ev.y = v[2];
   ev.button = v[3];
@@ -64,15 +64,16 @@ void WebBackend::Present(const Surface& frame) {
   kel_present(frame.Pixels().data(), frame.Width(), frame.Height(), whole, 1);
 }
 
-void WebBackend::PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+void WebBackend::PresentChanged(const Surface& frame, const DamageList& changed) {
   std::vector<int> rects;
   for (const Rect& r : changed) {
-    const Rect c = r.Intersect(Rect{0, 0, frame.Width(), frame.Height()});
+    const Rect c = Clip(r, Rect{0, 0, frame.Width(), frame.Height()});
     if (c.Empty()) continue;
     rects.insert(rects.end(), {c.x, c.y, c.w, c.h});
   }
   if (rects.empty()) return;
-  kel_present(frame.Pixels().data(), frame.Width(), frame.Height(), rects.data(), static_cast<int>(rects.size() / 4));
+  kel_present(frame.Pixels().data(), frame.Width(), frame.Height(), rects.data(),
+              static_cast<int>(rects.size() / 4));
 }
 
 void WebBackend::PresentPaced(const Surface& frame) {

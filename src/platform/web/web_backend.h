@@ -25,7 +25,7 @@ class WebBackend : public Backend {
   bool PollEvent(InputEvent& ev) override;
 
   void Present(const Surface& frame) override;
-  void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) override;
+  void PresentChanged(const Surface& frame, const DamageList& changed) override;
   void PresentPaced(const Surface& frame) override;
 
   void PlaySound(const uint8_t* wav, size_t size) override;

@@ -1,0 +1,12 @@
+// BMP files decoded in the browser build by the plain BMP reader, where
+// the desktop has SDL's.
+#include "platform/bmp_decoder.h"
+#include "platform/media.h"
+
+namespace kel::platform {
+
+bool DecodeBmpPixels(const uint8_t* data, size_t size, Surface& out) {
+  return DecodeBmpPlain(data, size, out);
+}
+
+}  // namespace kel::platform
