@@ -8,7 +8,7 @@ BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl
   libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core fonts-dejavu-extra fonts-open-sans nlohmann-json3-dev \
   libgtest-dev libbenchmark-dev
 TEST_PKGS = xvfb xdotool openbox wmctrl imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db librsvg2-bin reuse \
-  $(DEB_PKGS)
+  pulseaudio pulseaudio-utils $(DEB_PKGS)
 
 .PHONY: all play test build deps test-deps assets clean bench fuzz deb screenshots
 
@@ -55,6 +55,16 @@ bench: test-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKEL_BUILD_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kel kel-bench kel-bare-sdl kel-first-frame
 	bash bench/run-all.sh $(BENCH_BUILD)
+
+# Memory over long sessions (docs/performance.md): 1 and 10 hours of
+# virtual play, then MEMORY_MINUTES of the real window animating.
+MEMORY_MINUTES ?= 10
+.PHONY: bench-memory
+bench-memory: test-deps
+	@bash tools/ensure-packages.sh $(BENCH_PKGS)
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKEL_BUILD_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kel kel-script
+	bash bench/memory.sh $(BENCH_BUILD) $(MEMORY_MINUTES)
 
 # libFuzzer with clang, every target FUZZ_SECONDS long (docs/reliability.md).
 FUZZ_BUILD ?= build-fuzz

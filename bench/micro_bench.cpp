@@ -16,6 +16,7 @@
 #include "core/records.h"
 #include "core/rules.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "render/closing.h"
 #include "render/compose.h"
@@ -251,6 +252,21 @@ void BM_Codec(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_Codec)->Name("save_codec_round_trip");
+
+// The clock label's text: rendered anew (a text not kept, as every new
+// second is) and found among the kept ones (a repaint of the same second).
+void BM_ClockText(benchmark::State& st, bool kept) {
+  const kel::platform::Font font{"", 14, true};
+  int n = 0;
+  for (auto _ : st) {
+    std::string t = kept ? "1:23:45" : std::to_string(n / 3600 % 10) + ":" + std::to_string(10 + n / 60 % 50) +
+                                           ":" + std::to_string(10 + n % 50);
+    ++n;
+    benchmark::DoNotOptimize(kel::platform::RenderText(font, t).Width);
+  }
+}
+BENCHMARK_CAPTURE(BM_ClockText, rendered, false)->Name("clock_text_rendered");
+BENCHMARK_CAPTURE(BM_ClockText, kept, true)->Name("clock_text_kept");
 
 void BM_Deal(benchmark::State& st) {
   kel::State s;

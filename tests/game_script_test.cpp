@@ -810,6 +810,69 @@ TEST(SaveLoad, DamagedSaveFilesAreReportedOnce) {
   }
 }
 
+// Kept up, the damaged-save box holds the game until OK is pressed, by a
+// click or either Enter key. It sits in the middle of the window, which is
+// painted as it stands around and beneath its shadow.
+TEST(SaveLoad, DamagedSaveBoxWaitsForOk) {
+  const SavedGame& valid = ValidSave();
+  SaveFile f = SaveFile::Parse(valid.bytes);
+  SetPlainChar(f.State, PlainPieceText(valid.state["Pieces"]), 18 * 2 + 5, 'A');
+  struct Case {
+    const char* name;
+    std::string dismiss;  // empty: a click on OK
+  } cases[] = {{"a click on OK", ""}, {"Return", "key return"}, {"keypad Enter", "key enter"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    WriteBytes(d / "save.dat", f.Bytes());
+    Session s(d.path());
+    s.Do("messagebox 1\nstart");
+    const Surface choosing = s.Shot();
+    s.Do(Click(HotSpot(kLoad)) + "\n" + Click(MenuAt(65)));
+    Json box = s.Query("box");
+    ASSERT_TRUE(box.is_object()) << "no box is up";
+    EXPECT_EQ(box["Lines"], Json({kDamagedText}));
+    EXPECT_EQ(s.Query("messages"), Json({kDamagedText}));
+    EXPECT_EQ(s.Query("sounds"), Json({55, 57}));
+    const int l = box["Left"], t = box["Top"], w = box["Width"], h = box["Height"];
+    EXPECT_LE(std::abs(l + w / 2 - 190), 2) << "centred across";
+    EXPECT_LE(std::abs(t + h / 2 - 195), 2) << "centred down";
+    const Pt ok{box["Button"]["Left"].get<int>() + box["Button"]["Width"].get<int>() / 2,
+                box["Button"]["Top"].get<int>() + box["Button"]["Height"].get<int>() / 2};
+
+    // Nothing gets past it: presses on the game, the other keys, a right
+    // click and a click beside OK, a press slid off OK, time passing.
+    s.Do(Click(HotSpot(kEnd)) + "\n" + Click(SlotAt(0, 0)) + "\nkey escape\nkey other\n" +
+         Click(ok, "right") + "\n" + Click({ok.x + 60, ok.y}) + "\ndown " + std::to_string(ok.x) +
+         " " + std::to_string(ok.y) + "\nmove " + std::to_string(ok.x) + " " +
+         std::to_string(ok.y + 40) + " left\nup " + std::to_string(ok.x) + " " +
+         std::to_string(ok.y + 40) + "\nwait 3000");
+    ASSERT_TRUE(s.Query("box").is_object()) << "the box went without OK";
+    Json st = s.State();
+    EXPECT_EQ(st["Mode"], 6);
+    EXPECT_EQ(st["running"], true);
+    EXPECT_EQ(s.Query("sounds"), Json::array()) << "nothing beneath heard the presses";
+
+    // Drawn over the window as it stands: outside the box and its shadow,
+    // every pixel is picture choice's.
+    const Surface shot = s.Shot();
+    const int right = l + w + 4, bottom = t + h + 4;
+    EXPECT_TRUE(SameRegion(shot, 0, 0, choosing, 0, 0, 380, t));
+    EXPECT_TRUE(SameRegion(shot, 0, bottom, choosing, 0, bottom, 380, 390 - bottom));
+    EXPECT_TRUE(SameRegion(shot, 0, t, choosing, 0, t, l, h + 4));
+    EXPECT_TRUE(SameRegion(shot, right, t, choosing, right, t, 380 - right, h + 4));
+    EXPECT_GT(CountColour(shot, l, t, w, h, platform::kWhite), w * h / 3) << "the box's snow body";
+
+    s.Do(c.dismiss.empty() ? Click(ok) : c.dismiss);
+    EXPECT_TRUE(s.Query("box").is_null()) << "OK did not close it";
+    st = s.State();
+    EXPECT_EQ(st["Mode"], 0);
+    EXPECT_EQ(st["Lblbutton"][kLoad], false);
+    EXPECT_TRUE(SameRegion(s.Shot(), 0, 0, choosing, 0, 0, 380, 390)) << "the box left a mark";
+    EXPECT_EQ(s.Finish(), 0);
+  }
+}
+
 // ------------------------------------------------------------------ menus
 
 TEST(Menus, ReleaseRowsAtTheirBoundaries) {

@@ -1,9 +1,14 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
+
+#include "platform/resources.h"
 
 using kel::platform::TwipsPerPixel;
 using kel::platform::WindowTracker;
@@ -152,4 +157,30 @@ TEST(ColourMapped, TheNearestHeldColourStandsIn) {
   for (const Case& c : cases) EXPECT_EQ(NearestHeld(c.want, held), c.got) << std::hex << c.want;
   size_t at = 99;
   EXPECT_EQ(NearestHeld(0x123456, {}, &at), 0u) << "nothing held";
+}
+
+// The exit lets a sound just started play to its end, and waits no longer
+// than it still has to play (plus the device's own buffers); with nothing
+// playing it does not wait. SDL's dummy driver plays in real time.
+TEST(Sound, TheExitWaitsForTheSoundPlayingAndNoLonger) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const kel::platform::Bytes wav = kel::platform::LoadCustomResource(57, "QEB_SOUND");
+  ASSERT_GT(wav.size, 44u);
+  const double lengthMs = (wav.size - 44) * 1000.0 / 22050;  // 8-bit mono
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  {
+    kel::platform::SdlBackend b;
+    const auto start = Clock::now();
+    b.PlaySound(wav.data, wav.size);
+    b.FinishSound();
+    const double waited = ms(Clock::now() - start);
+    EXPECT_GE(waited, lengthMs) << "cut off";
+    // The lead-in of a freshly opened device, two buffers, and slack.
+    EXPECT_LE(waited, lengthMs + 20 + 2 * 512 * 1000.0 / 22050 + 150);
+    const auto again = Clock::now();
+    b.FinishSound();
+    EXPECT_LT(ms(Clock::now() - again), 20) << "waited with nothing playing";
+  }
+  SDL_Quit();
 }

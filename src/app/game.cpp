@@ -144,6 +144,7 @@ void Game::BuildControls() {
   Hsr01.Change = scroll;
   Hsr01.Scroll = scroll;
   ui.OnUnload = [this] { Unload(); };
+  ui.MessageFont = platform::Font{kJapaneseFace, 12, false};
 }
 
 int Game::FontSize(double n) const {

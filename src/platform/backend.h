@@ -14,16 +14,20 @@ namespace kel::platform {
 
 enum MouseButton : int { kLeft = 1, kRight = 2, kMiddle = 4 };
 
+// The keys the game knows by name; every other key is kKeyOther.
+enum Key : int { kKeyOther = 0, kKeyReturn, kKeyKeypadEnter, kKeyEscape };
+
 struct InputEvent {
   // Redraw: the window lost its picture; the next present must be whole.
   // Moved: something else (the window manager) put the window at (x, y),
   // in screen pixels.
-  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved } kind = None;
+  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved, KeyDown } kind = None;
   int x = 0;  // window pixels
   int y = 0;
   int button = 0;   // the button pressed or released
   int buttons = 0;  // the buttons held (moves)
   int clicks = 1;   // 2 for the second press of a double click
+  int key = kKeyOther;  // KeyDown: which key
 };
 
 struct ScreenInfo {
@@ -66,8 +70,13 @@ class Backend {
 
   // Play a whole WAVE file held in memory; a new sound stops the last.
   virtual void PlaySound(const uint8_t* wav, size_t size) = 0;
-  // A modal message box with an OK button.
-  virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
+  // At the exit: lets the sound playing end, waiting at most as long as it
+  // still has to play, then lets the sound device go.
+  virtual void FinishSound() {}
+
+  // Whether WaitEvent waits for someone at the controls. The game's modal
+  // message box is served only then; otherwise it is taken as read at once.
+  virtual bool WaitsForInput() { return true; }
 
   virtual ScreenInfo Screen() = 0;
   // Window position in screen pixels.

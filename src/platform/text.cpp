@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <list>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -75,10 +76,17 @@ std::string Resolve(const std::string& face) {
   return f;
 }
 
+// Texts drawn lately, for the next paint of the same words. The clock
+// draws a new text every second, so only the latest few dozen are kept:
+// enough for a screen's words, and full within the first minute.
+constexpr size_t kTextImagesKept = 48;
+using TextKey = std::tuple<std::string, int, bool, std::string>;
+
 struct FontCache {
   std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts;
   std::map<std::pair<std::string, bool>, std::string> files;
-  std::map<std::tuple<std::string, int, bool, std::string>, TextImage> images;
+  std::list<std::pair<TextKey, TextImage>> recent;  // the latest used first
+  std::map<TextKey, std::list<std::pair<TextKey, TextImage>>::iterator> images;
   ~FontCache() {
     for (auto& [k, f] : fonts)
       if (f) TTF_CloseFont(f);
@@ -153,7 +161,10 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
   auto& c = Cache();
   auto key = std::make_tuple(font.Face, PixelSize(font.Size), font.Bold, utf8);
   auto it = c.images.find(key);
-  if (it != c.images.end()) return it->second;
+  if (it != c.images.end()) {
+    c.recent.splice(c.recent.begin(), c.recent, it->second);
+    return it->second->second;
+  }
   TextImage img;
   TTF_Font* f = OpenFont(font);
   if (f && !Covers(f, utf8)) {
@@ -182,8 +193,17 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
       SDL_FreeSurface(s);
     }
   }
-  return c.images.emplace(key, std::move(img)).first->second;
+  c.recent.emplace_front(key, std::move(img));
+  c.images.emplace(std::move(key), c.recent.begin());
+  // Only the oldest goes: the image just made stays valid for the caller.
+  if (c.recent.size() > kTextImagesKept) {
+    c.images.erase(c.recent.back().first);
+    c.recent.pop_back();
+  }
+  return c.recent.front().second;
 }
+
+size_t TextImagesKept() { return Cache().recent.size(); }
 
 void Print(Surface& s, const std::string& utf8) {
   const TextImage& img = RenderText(s.TextFont, utf8);

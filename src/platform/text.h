@@ -4,6 +4,7 @@
 // the ground back first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ void SetTextTwipsPerPixel(int twips);
 // Renders UTF-8 text in the font; an empty image when the text is empty or
 // no face could be found.
 const TextImage& RenderText(const Font& font, const std::string& utf8);
+
+// How many rendered texts are kept for reuse (bounded).
+size_t TextImagesKept();
 
 // The file a face name resolves to (for diagnostics and tests).
 std::string ResolveFontFile(const std::string& face, bool bold);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/timer.h"
 
@@ -27,6 +28,10 @@ Control* Ui::HitTest(Control& c, int x, int y, int ox, int oy) {
 
 void Ui::Dispatch(const InputEvent& ev) {
   if (closed_) return;
+  if (modal_) {
+    DispatchToBox(ev);
+    return;
+  }
   auto local = [](Control* c, int x, int y, int& lx, int& ly) {
     int ox, oy;
     c->WindowOrigin(ox, oy);
@@ -117,7 +122,8 @@ uint64_t Ui::NextDue() const {
 }
 
 void Ui::FireDueTimers() {
-  if (closed_) return;
+  // A modal box holds the timers: none fires until it is dismissed.
+  if (closed_ || modal_) return;
   uint64_t now = Now();
   std::vector<Timer*> due;
   for (Timer* t : timers_)
@@ -249,10 +255,12 @@ void Ui::Close() {
   closed_ = true;
   capture_ = nullptr;
   backend_.CloseWindow();
+  // The window is gone at once; the menu's sound still plays to its end.
+  backend_.FinishSound();
 }
 
 void Ui::PlaySound(int id) {
-  sounds_.push_back(id);
+  if (keepSounds_) sounds_.push_back(id);
   Bytes b = LoadCustomResource(id, "QEB_SOUND");
   if (!b.empty()) backend_.PlaySound(b.data, b.size);
 }
@@ -265,8 +273,77 @@ std::vector<int> Ui::TakeSounds() {
 
 void Ui::MessageBox(const std::string& text) {
   messages_.push_back(text);
-  backend_.ShowMessage("Kel", text);
+  // One box at a time; nobody to answer it; or the window is gone.
+  if (modal_ || closed_ || !backend_.WaitsForInput()) return;
+  if (!box_) {
+    box_ = std::make_unique<MessageBoxView>();
+    window_.AddChild(box_.get());
+  }
+  box_->Set("Kel", text, MessageFont, kWidth, kHeight);
+  box_->BringToFront();
+  box_->Visible = true;
+  // A press in progress is over for the game: its release goes nowhere.
+  capture_ = nullptr;
+  captureButtons_ = 0;
+  lastPressed_ = nullptr;
+  modal_ = true;
+  if (!shown_) ShowWindow();
+  dirty_ = true;
+  while (modal_ && !closed_) {
+    PresentIfDirty();
+    InputEvent ev;
+    if (backend_.WaitEvent(ev, -1)) Dispatch(ev);
+  }
+  modal_ = false;
+  box_->Visible = false;
+  box_->SetPressed(false);
+  // A press on OK still held (Enter took the box first) belongs to nobody.
+  captureButtons_ = 0;
+  dirty_ = true;
 }
+
+void Ui::DispatchToBox(const InputEvent& ev) {
+  auto onButton = [&] {
+    const Rect& b = box_->Button();
+    return b.Contains(ev.x - box_->Left, ev.y - box_->Top);
+  };
+  switch (ev.kind) {
+    case InputEvent::MouseDown:
+      if (ev.button == kLeft && onButton()) {
+        captureButtons_ = kLeft;  // the box's own press
+        box_->SetPressed(true);
+      }
+      break;
+    case InputEvent::MouseMove:
+      // Held on OK it shows pressed; slid off, it springs back.
+      if (captureButtons_ == kLeft) box_->SetPressed(onButton());
+      break;
+    case InputEvent::MouseUp:
+      if (ev.button == kLeft && captureButtons_ == kLeft) {
+        captureButtons_ = 0;
+        if (onButton()) modal_ = false;
+        box_->SetPressed(false);
+      }
+      break;
+    case InputEvent::KeyDown:
+      if (ev.key == kKeyReturn || ev.key == kKeyKeypadEnter) modal_ = false;
+      break;
+    case InputEvent::Quit:
+      // Leave the box and let the window close (also when the box was
+      // shown by the exit step itself, which then just goes on).
+      modal_ = false;
+      Close();
+      break;
+    case InputEvent::Redraw:
+      exposed_ = true;
+      break;
+    default:
+      break;
+  }
+  dirty_ = true;
+}
+
+const MessageBoxView* Ui::MessageBoxShown() const { return modal_ ? box_.get() : nullptr; }
 
 void Ui::PlaceWindow(int left, int top) {
   winLeft_ = left;

@@ -16,6 +16,7 @@
 namespace kel::platform {
 
 class Timer;
+class MessageBoxView;
 
 class Ui {
  public:
@@ -70,9 +71,22 @@ class Ui {
 
   // Services.
   void PlaySound(int id);
+  // The sounds started are listed only when asked for (the scripted
+  // driver reads them); a long game would otherwise gather them for ever.
+  void KeepSounds(bool keep) { keepSounds_ = keep; }
   std::vector<int> TakeSounds();
+  // A modal box over the window, captioned "Kel", with the text and an OK
+  // button that a left click or Enter presses. Served by a loop of its own
+  // that takes all input and keeps the window painted; the timers wait.
+  // Closing the window leaves it too. Where nobody can answer (a backend
+  // that does not wait for input) it is taken as read at once.
   void MessageBox(const std::string& text);
   const std::vector<std::string>& Messages() const { return messages_; }
+  bool ShowingMessage() const { return modal_; }
+  // The box's face and size (the menus' face, set by the game).
+  Font MessageFont{"", 12, false};
+  // The box on show, for tests; null before the first.
+  const MessageBoxView* MessageBoxShown() const;
 
   // Window placement, in screen pixels.
   int WindowLeft() const { return winLeft_; }
@@ -82,6 +96,7 @@ class Ui {
 
  private:
   Control* HitTest(Control& c, int x, int y, int ox, int oy);
+  void DispatchToBox(const InputEvent& ev);
 
   Backend& backend_;
   PictureBox window_;
@@ -107,6 +122,9 @@ class Ui {
   int captureButton_ = 0;
   Control* lastPressed_ = nullptr;
   std::vector<int> sounds_;
+  bool keepSounds_ = false;
+  std::unique_ptr<MessageBoxView> box_;
+  bool modal_ = false;
   std::vector<std::string> messages_;
   int winLeft_ = 0, winTop_ = 0;
   bool shown_ = false;

@@ -12,6 +12,7 @@
 
 #include "app/game.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/message_box.h"
 #include "platform/ui.h"
 
 namespace kel::script {
@@ -69,14 +70,19 @@ bool SavePng(const platform::Surface& s, const std::string& file) {
 
 class Driver {
  public:
-  Driver(std::ostream& out, const std::filesystem::path& dir) : out_(out), dir_(dir) {}
+  Driver(std::istream& in, std::ostream& out, const std::filesystem::path& dir)
+      : in_(in), out_(out), dir_(dir) {}
 
-  // Returns an error message for a malformed line, or nothing.
-  std::optional<std::string> Line(const std::string& line);
+  // Reads and runs the next line; false at the end or at the first bad line
+  // (then Error() says why).
+  bool Step();
+  const std::optional<std::string>& Error() const { return error_; }
   // The game's state once started, else null.
   const kel::State* GameState() const { return game_ ? &game_->s : nullptr; }
 
  private:
+  // Returns an error message for a malformed line, or nothing.
+  std::optional<std::string> Line(const std::string& line);
   std::optional<std::string> Setting(const std::vector<std::string>& w);
   void Input(platform::InputEvent::Kind kind, int x, int y, int button, int buttons, int clicks);
   void Settle() {
@@ -86,8 +92,12 @@ class Driver {
   Json State();
   const platform::Surface* SurfaceNamed(const std::string& name);
 
+  std::istream& in_;
   std::ostream& out_;
   std::filesystem::path dir_;
+  int lineNo_ = 0;
+  std::optional<std::string> error_;
+  bool modalBoxes_ = false;
   platform::HeadlessBackend backend_;
   std::optional<uint64_t> seed_;
   std::unique_ptr<platform::Ui> ui_;
@@ -123,6 +133,11 @@ std::optional<std::string> Driver::Setting(const std::vector<std::string>& w) {
     v.push_back(x);
   }
   if (game_) return "'" + c + "' is a setting and goes before 'start'";
+  if (c == "messagebox") {
+    if (v.size() != 1 || (v[0] != 0 && v[0] != 1)) return "'messagebox' takes 0 or 1";
+    modalBoxes_ = v[0] == 1;
+    return std::nullopt;
+  }
   size_t want = c == "screen" ? 2 : 1;
   if (v.size() != want) return "'" + c + "' takes " + std::to_string(want) + " number(s)";
   if (c == "seed") {
@@ -159,7 +174,8 @@ void Driver::Input(platform::InputEvent::Kind kind, int x, int y, int button, in
 
 void Driver::Wait(uint64_t ms) {
   uint64_t target = backend_.NowMs() + ms;
-  while (ui_ && !ui_->Closed()) {
+  // A message box holds the timers: time passes, nothing fires.
+  while (ui_ && !ui_->Closed() && !ui_->ShowingMessage()) {
     uint64_t next = ui_->NextDue();
     if (next > target) break;
     backend_.SetNow(std::max(next, backend_.NowMs()));
@@ -249,11 +265,21 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
   for (std::string t; ss >> t;) w.push_back(t);
   if (w.empty() || w[0][0] == '#') return std::nullopt;
   const std::string& c = w[0];
-  if (c == "seed" || c == "depth" || c == "twips" || c == "screen" || c == "second") return Setting(w);
+  if (c == "seed" || c == "depth" || c == "twips" || c == "screen" || c == "second" ||
+      c == "messagebox")
+    return Setting(w);
   if (c == "start") {
     if (w.size() != 1) return "'start' takes nothing";
     if (game_) return "'start' was given already";
     ui_ = std::make_unique<platform::Ui>(backend_);
+    ui_->KeepSounds(true);
+    if (modalBoxes_) {
+      // A box stays up while the script goes on: the lines that follow are
+      // its input, and the end of the script closes the window.
+      backend_.Idle = [this] {
+        if (!Step() && ui_) ui_->Close();
+      };
+    }
     if (seed_) ui_->Rng().Seed(*seed_);
     game_ = std::make_unique<app::Game>(*ui_, dir_);
     game_->Main();
@@ -303,6 +329,22 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
     Input(platform::InputEvent::Moved, static_cast<int>(x), static_cast<int>(y), 0, held_, 0);
     return std::nullopt;
   }
+  if (c == "key") {
+    if (w.size() != 2) return "'key' takes return|enter|escape|other";
+    int key = w[1] == "return" ? platform::kKeyReturn
+              : w[1] == "enter" ? platform::kKeyKeypadEnter
+              : w[1] == "escape" ? platform::kKeyEscape
+              : w[1] == "other"  ? platform::kKeyOther
+                                 : -1;
+    if (key < 0) return "unknown key '" + w[1] + "'";
+    if (ui_->Closed()) return std::nullopt;
+    platform::InputEvent ev;
+    ev.kind = platform::InputEvent::KeyDown;
+    ev.key = key;
+    ui_->Dispatch(ev);
+    Settle();
+    return std::nullopt;
+  }
   if (c == "wait") {
     long long ms;
     if (w.size() != 2 || !num(1, ms) || ms < 0) return "'wait' takes MS";
@@ -317,7 +359,8 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
                          : w[1] == "clock"   ? &game_->TimTime
                                              : nullptr;
     if (!t) return "'tick' takes animation or clock";
-    for (long long i = 0; i < n && !ui_->Closed() && t->Enabled(); ++i) {
+    // Under a message box the timers wait.
+    for (long long i = 0; i < n && !ui_->Closed() && !ui_->ShowingMessage() && t->Enabled(); ++i) {
       if (t->Tick) t->Tick();
       Settle();
     }
@@ -354,7 +397,35 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
     out_ << m.dump() << "\n";
     return std::nullopt;
   }
+  if (c == "box") {
+    if (w.size() != 1) return "'box' takes nothing";
+    Json b = nullptr;
+    if (const platform::MessageBoxView* v = ui_->MessageBoxShown()) {
+      Json lines = Json::array();
+      for (const auto& l : v->Lines()) lines.push_back(Text(l));
+      const platform::Rect& r = v->Button();
+      b = {{"Left", v->Left}, {"Top", v->Top},
+           {"Width", v->Width - platform::MessageBoxView::kShadow},
+           {"Height", v->Height - platform::MessageBoxView::kShadow}, {"Lines", lines},
+           {"Button", {{"Left", v->Left + r.x}, {"Top", v->Top + r.y}, {"Width", r.w}, {"Height", r.h}}},
+           {"Pressed", v->Pressed()}};
+    }
+    out_ << b.dump() << "\n";
+    return std::nullopt;
+  }
   return "unknown command '" + c + "'";
+}
+
+bool Driver::Step() {
+  if (error_) return false;
+  std::string line;
+  if (!std::getline(in_, line)) return false;
+  ++lineNo_;
+  if (auto e = Line(line)) {
+    error_ = "line " + std::to_string(lineNo_) + ": " + *e;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -365,18 +436,16 @@ int Run(std::istream& in, std::ostream& out, std::ostream& err, const std::files
 
 int Run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir,
         const std::function<void(const State&)>& after) {
-  Driver d(out, dir);
-  std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
-    if (auto e = d.Line(line)) {
-      out.flush();
-      err << "kel-script: line " << n << ": " << *e << "\n";
-      return 2;
-    }
+  Driver d(in, out, dir);
+  while (d.Step()) {
     if (after)
       if (const kel::State* s = d.GameState()) after(*s);
   }
   out.flush();
+  if (d.Error()) {
+    err << "kel-script: " << *d.Error() << "\n";
+    return 2;
+  }
   return 0;
 }
 

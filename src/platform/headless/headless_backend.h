@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,15 @@ class HeadlessBackend : public Backend {
   uint64_t ClockSeed() override { return now_; }
   void SetNow(uint64_t ms) { now_ = ms; }
 
+  // Called when a wait finds no event queued: it may feed more input (or
+  // close the window). Without it nothing ever waits for input.
+  std::function<void()> Idle;
+
   void Push(const InputEvent& ev) { queue_.push_back(ev); }
-  bool WaitEvent(InputEvent& ev, int) override { return PollEvent(ev); }
+  bool WaitEvent(InputEvent& ev, int) override {
+    if (queue_.empty() && Idle) Idle();
+    return PollEvent(ev);
+  }
   bool PollEvent(InputEvent& ev) override {
     if (queue_.empty()) return false;
     ev = queue_.front();
@@ -34,7 +42,7 @@ class HeadlessBackend : public Backend {
   const Surface& LastFrame() const { return last_; }
 
   void PlaySound(const uint8_t*, size_t) override {}
-  void ShowMessage(const std::string&, const std::string&) override {}
+  bool WaitsForInput() override { return static_cast<bool>(Idle); }
 
   ScreenInfo Screen() override { return Settings; }
   void PlaceWindow(int, int) override {}

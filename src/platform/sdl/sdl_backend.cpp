@@ -30,6 +30,7 @@ constexpr int kRate = 22050;  // the sounds are 22050 Hz, 8-bit, mono
 constexpr Color kCursorClear = 0xFF00FF;
 // A silent device still wakes the process; let it go after this long.
 constexpr uint64_t kAudioLingerMs = 2000;
+constexpr int kLeadInMs = 20;
 // A window-manager report older than this no longer answers a placement.
 constexpr uint64_t kPlacementAgeMs = 1000;
 
@@ -253,8 +254,8 @@ bool SdlBackend::Init() {
   // Two presses a few pixels apart are a double click, as on any desktop;
   // SDL's own 32 would join quick presses on neighbouring board cells.
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
-  // We read no keys, so the X compose table (a third of our start-up time
-  // when parsed) is not worth loading.
+  // We read keys only by their codes, never as text, so the X compose table
+  // (a third of our start-up time when parsed) is not worth loading.
   setenv("XCOMPOSEFILE", "/dev/null", 1);
   // SIGTERM, SIGINT and SIGHUP are all ours (QuitSignals), not SDL's two.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -499,6 +500,17 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
         default:
           return false;
       }
+    case SDL_KEYDOWN:
+      if (e.key.repeat) return false;
+      ev.kind = InputEvent::KeyDown;
+      switch (e.key.keysym.sym) {
+        case SDLK_RETURN:
+        case SDLK_RETURN2: ev.key = kKeyReturn; break;
+        case SDLK_KP_ENTER: ev.key = kKeyKeypadEnter; break;
+        case SDLK_ESCAPE: ev.key = kKeyEscape; break;
+        default: ev.key = kKeyOther; break;
+      }
+      return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int b = FromSdlButton(e.button.button);
@@ -719,12 +731,15 @@ bool SdlBackend::OpenAudio() {
   want.format = AUDIO_U8;
   want.channels = 1;
   want.samples = 512;
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  SDL_AudioSpec have{};
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!audio_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioFailed_ = true;  // no sound card: silence from now on
     return false;
   }
+  // What the queue hands over is heard a buffer or two later.
+  deviceMs_ = 2 * static_cast<uint64_t>(have.samples ? have.samples : want.samples) * 1000 / kRate;
   return true;
 }
 
@@ -737,6 +752,7 @@ void SdlBackend::CloseAudio() {
 }
 
 void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
+  const bool fresh = !audio_;
   if (!wav || size == 0 || !OpenAudio()) return;
   SDL_AudioSpec format;
   Uint8* buf = nullptr;
@@ -765,11 +781,31 @@ void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
   }
   // A new sound stops the one playing.
   SDL_ClearQueuedAudio(audio_);
+  // A device just opened loses its first few milliseconds while the sound
+  // server starts the stream: a short silence goes first, so that the
+  // tick's attack is heard.
+  Uint32 lead = 0;
+  if (fresh) {
+    const std::vector<uint8_t> silence(kRate * kLeadInMs / 1000, 0x80);
+    lead = static_cast<Uint32>(silence.size());
+    SDL_QueueAudio(audio_, silence.data(), lead);
+  }
   SDL_QueueAudio(audio_, data, len);
   SDL_FreeWAV(buf);
   SDL_PauseAudioDevice(audio_, 0);
   playing_ = true;
-  soundEnd_ = NowMs() + static_cast<uint64_t>(len) * 1000 / kRate + 1;
+  soundEnd_ = NowMs() + static_cast<uint64_t>(lead + len) * 1000 / kRate + 1;
+}
+
+void SdlBackend::FinishSound() {
+  if (!audio_) return;
+  if (playing_) {
+    // The sound began at most its own length before soundEnd_; the wait
+    // ends there, plus what the device still holds, and never later.
+    const uint64_t until = soundEnd_ + deviceMs_;
+    while (NowMs() < until) SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(until - NowMs(), 10)));
+  }
+  CloseAudio();
 }
 
 int SdlBackend::ServiceAudio() {
@@ -792,12 +828,6 @@ int SdlBackend::ServiceAudio() {
     return -1;
   }
   return static_cast<int>(closeAt_ - now);
-}
-
-void SdlBackend::ShowMessage(const std::string& caption, const std::string& text) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(),
-                               window_) != 0)
-    SDL_Log("%s: %s", caption.c_str(), text.c_str());  // no box possible: at least say it
 }
 
 ScreenInfo SdlBackend::Screen() {

@@ -96,7 +96,7 @@ class SdlBackend : public Backend {
   void PresentPaced(const Surface& frame) override;
 
   void PlaySound(const uint8_t* wav, size_t size) override;
-  void ShowMessage(const std::string& caption, const std::string& text) override;
+  void FinishSound() override;
 
   ScreenInfo Screen() override;
   void PlaceWindow(int left, int top) override;
@@ -167,6 +167,7 @@ class SdlBackend : public Backend {
   bool playing_ = false;
   uint64_t soundEnd_ = 0;  // ms: when the queue should have drained
   uint64_t closeAt_ = 0;   // ms: when a silent device is let go
+  uint64_t deviceMs_ = 0;  // how far the device's own buffer runs behind the queue
 };
 
 }  // namespace kel::platform
