@@ -20,6 +20,9 @@ int g_twips = 15;
 // proportional Gothic, then anything that covers Japanese.
 const char kJapaneseFace[] = "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
 
+// Simplified Chinese has characters no Japanese face draws.
+const char kChineseFace[] = "WenQuanYi Micro Hei";
+
 std::string Match(const std::string& family, const char* lang, bool requireFamily) {
   static bool inited = FcInit();
   if (!inited) return {};
@@ -66,6 +69,7 @@ std::string Resolve(const std::string& face) {
       if (!f.empty()) return f;
     } else {
       std::string f = Match(face, nullptr, true);
+      if (f.empty() && face == kChineseFace) f = Match("", "zh-cn", false);
       if (!f.empty()) return f;
     }
   }
@@ -141,7 +145,29 @@ bool Covers(TTF_Font* f, const std::string& s) {
   return true;
 }
 
+// The font's own face when it draws the whole text, else the Japanese face
+// (the Latin default lacks the full-width question mark), else the Chinese.
+TTF_Font* FaceFor(const Font& font, const std::string& utf8) {
+  TTF_Font* f = OpenFont(font);
+  if (f && !Covers(f, utf8)) {
+    Font jp = font;
+    jp.Face = kJapaneseFace;
+    if (TTF_Font* g = OpenFont(jp)) f = g;
+    if (!Covers(f, utf8)) {
+      Font zh = font;
+      zh.Face = kChineseFace;
+      if (TTF_Font* g = OpenFont(zh); g && Covers(g, utf8)) f = g;
+    }
+  }
+  return f;
+}
+
 }  // namespace
+
+bool TextCovered(const Font& font, const std::string& utf8) {
+  TTF_Font* f = FaceFor(font, utf8);
+  return f && Covers(f, utf8);
+}
 
 void SetTextTwipsPerPixel(int twips) { g_twips = twips > 0 ? twips : 15; }
 
@@ -166,14 +192,7 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
     return it->second->second;
   }
   TextImage img;
-  TTF_Font* f = OpenFont(font);
-  if (f && !Covers(f, utf8)) {
-    // A face without some glyph (the Latin default and the full-width
-    // question mark): take the Japanese face for the whole text.
-    Font jp = font;
-    jp.Face = kJapaneseFace;
-    if (TTF_Font* g = OpenFont(jp)) f = g;
-  }
+  TTF_Font* f = FaceFor(font, utf8);
   if (f) {
     SDL_Color white{255, 255, 255, 255};
     // Blended: 32-bit ARGB whose alpha is the glyphs' coverage.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/i18n.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/timer.h"
@@ -279,7 +280,7 @@ void Ui::MessageBox(const std::string& text) {
     box_ = std::make_unique<MessageBoxView>();
     window_.AddChild(box_.get());
   }
-  box_->Set("Kel", text, MessageFont, kWidth, kHeight);
+  box_->Set(Tr(N_("Kel")), text, MessageFont, kWidth, kHeight);
   box_->BringToFront();
   box_->Visible = true;
   // A press in progress is over for the game: its release goes nowhere.

@@ -12,6 +12,8 @@
 
 #include "app/game.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/i18n.h"
+#include "platform/program.h"
 #include "platform/message_box.h"
 #include "platform/ui.h"
 
@@ -100,6 +102,7 @@ class Driver {
   bool modalBoxes_ = false;
   platform::HeadlessBackend backend_;
   std::optional<uint64_t> seed_;
+  std::string language_;
   std::unique_ptr<platform::Ui> ui_;
   std::unique_ptr<app::Game> game_;
   int held_ = 0;
@@ -268,9 +271,18 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
   if (c == "seed" || c == "depth" || c == "twips" || c == "screen" || c == "second" ||
       c == "messagebox")
     return Setting(w);
+  if (c == "language") {
+    if (w.size() != 2) return "'language' takes one name (de, fr, zh_CN, C ...)";
+    if (game_) return "'language' is a setting and goes before 'start'";
+    language_ = platform::MessageLanguages(nullptr, w[1].c_str(), nullptr, nullptr);
+    return std::nullopt;
+  }
   if (c == "start") {
     if (w.size() != 1) return "'start' takes nothing";
     if (game_) return "'start' was given already";
+    // The script's own language, whatever the machine's: the source texts
+    // unless it asked for another.
+    platform::UseLanguages(platform::LocaleFolder(platform::ProgramFolder()), language_);
     ui_ = std::make_unique<platform::Ui>(backend_);
     ui_->KeepSounds(true);
     if (modalBoxes_) {
