@@ -84,8 +84,9 @@ TEST(Catalogues, TheTemplateIsCurrentAndEveryCatalogueHasItAll) {
   fs::remove(tmp);
   EXPECT_EQ(marked, Msgids(Slurp(src / "po" / "kel.pot"))) << "run tools/update-pot.sh";
   for (const std::string& row : kMenuRows) EXPECT_EQ(marked.count(row), 1u) << row;
-  for (const std::string& lang : kLanguages)
+  for (const std::string& lang : kLanguages) {
     EXPECT_EQ(Msgids(Slurp(src / "po" / (lang + ".po"))), marked) << lang;
+  }
 }
 
 TEST_F(SourceTexts, EachLanguageTranslatesEveryTextAndEachRowFits) {
@@ -96,7 +97,9 @@ TEST_F(SourceTexts, EachLanguageTranslatesEveryTextAndEachRowFits) {
     kel::platform::UseLanguages(locale, lang);
     for (const std::string& id : ids) {
       const std::string t = kel::platform::Tr(id.c_str());
-      if (id != "Kel" && id != "OK") EXPECT_NE(t, id) << lang << ": " << id;
+      if (id != "Kel" && id != "OK") {
+        EXPECT_NE(t, id) << lang << ": " << id;
+      }
       EXPECT_TRUE(kel::platform::TextCovered(menu, t)) << lang << ": " << t;
     }
     for (const std::string& row : kMenuRows) {

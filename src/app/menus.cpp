@@ -67,6 +67,7 @@ void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mod
   Work(0).Move(9, 12, 256, 256);
   Work(0).Visible = true;
   s.Mode = mode;
+  menuRow_ = -1;  // nothing lit until the pointer or a key lights a row
   SetHotSpots({0, 1, 2, 3, 4, 5}, false);
   ui.Refresh();
 }

@@ -42,6 +42,7 @@ void Ui::Dispatch(const InputEvent& ev) {
   int lx = 0, ly = 0;
   switch (ev.kind) {
     case InputEvent::MouseDown: {
+      if (!clicking_ && OnMousePress) OnMousePress();
       Control* target = capture_;
       if (!target) {
         target = HitTest(window_, ev.x, ev.y, 0, 0);
@@ -92,6 +93,19 @@ void Ui::Dispatch(const InputEvent& ev) {
       if (closed_) return;
       if (target->MouseMove)
         target->MouseMove(ev.buttons, 0, static_cast<float>(lx), static_cast<float>(ly));
+      break;
+    }
+    case InputEvent::KeyDown:
+      if (OnKey) OnKey(ev);
+      break;
+    case InputEvent::Wheel: {
+      // To the control under the pointer or the nearest parent that scrolls.
+      for (Control* c = HitTest(window_, ev.x, ev.y, 0, 0); c; c = c->Parent()) {
+        if (c->MouseWheel) {
+          c->MouseWheel(ev.wheel);
+          break;
+        }
+      }
       break;
     }
     case InputEvent::Quit:
@@ -342,6 +356,27 @@ void Ui::DispatchToBox(const InputEvent& ev) {
       break;
   }
   dirty_ = true;
+}
+
+void Ui::Click(int x, int y, int button) {
+  // A key never joins a chord of the mouse's.
+  if (closed_ || modal_ || capture_) return;
+  clicking_ = true;
+  InputEvent ev;
+  ev.kind = InputEvent::MouseDown;
+  ev.x = x;
+  ev.y = y;
+  ev.button = button;
+  ev.buttons = button;
+  Dispatch(ev);
+  if (capture_) {
+    ev.kind = InputEvent::MouseUp;
+    ev.buttons = 0;
+    Dispatch(ev);
+  }
+  clicking_ = false;
+  // A key's press is never the first half of a double click.
+  lastPressed_ = nullptr;
 }
 
 const MessageBoxView* Ui::MessageBoxShown() const { return modal_ ? box_.get() : nullptr; }
