@@ -64,7 +64,7 @@ int ScrollToShow(int slot, int scroll) {
   // The frames reach from 2 pixels left of the slot to 3 right of it.
   const int left = kSlotPitch * slot + kSlotInset - 2;
   const int right = kSlotPitch * slot + kSlotInset + kCell + 3;
-  if (left < scroll) scroll = left;
+  if (left < scroll) scroll = slot == 0 ? 0 : left;
   if (right > scroll + kTrayWidth) scroll = right - kTrayWidth;
   return Clamp(scroll, 0, kScrollMax);
 }

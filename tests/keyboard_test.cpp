@@ -1,0 +1,358 @@
+// The game by keyboard: how the focus moves, and that every key does what
+// the click it stands for does (state, sounds and faces) in every mode of
+// the enabled-state table; the wheel over the tray.
+#include <gtest/gtest.h>
+
+#include "play/focus.h"
+#include "script_helpers.h"
+
+using namespace kel::test;
+using kel::Focus;
+using kel::FocusMove;
+
+namespace {
+
+TEST(Focus, ArrowsAndTabMoveIt) {
+  struct Case {
+    Focus::Area area;
+    int index, scroll;
+    FocusMove move;
+    Focus::Area wantArea;
+    int wantIndex;
+  };
+  using M = FocusMove;
+  const Case cases[] = {
+      {Focus::Board, 0, 0, M::Left, Focus::Board, 0},      // the left edge holds
+      {Focus::Board, 0, 0, M::Up, Focus::Board, 0},        // so does the top
+      {Focus::Board, 0, 0, M::Right, Focus::Board, 1},
+      {Focus::Board, 0, 0, M::Down, Focus::Board, 4},
+      {Focus::Board, 5, 0, M::Up, Focus::Board, 1},
+      {Focus::Board, 5, 0, M::Left, Focus::Board, 4},
+      {Focus::Board, 3, 0, M::Right, Focus::Buttons, 1},   // row 0 (y 12-76): End, the nearest
+      {Focus::Board, 7, 0, M::Right, Focus::Buttons, 2},   // row 1 (y 76-140): Load
+      {Focus::Board, 11, 0, M::Right, Focus::Buttons, 3},  // row 2 (y 140-204): Pause
+      {Focus::Board, 15, 0, M::Right, Focus::Buttons, 5},
+      {Focus::Board, 12, 0, M::Down, Focus::Tray, 0},      // the bottom row goes to the tray
+      {Focus::Board, 13, 0, M::Down, Focus::Tray, 1},
+      {Focus::Board, 15, 0, M::Down, Focus::Tray, 3},
+      {Focus::Board, 12, 748, M::Down, Focus::Tray, 11},   // the slot under it, as scrolled
+      {Focus::Tray, 0, 0, M::Left, Focus::Tray, 0},
+      {Focus::Tray, 15, 748, M::Right, Focus::Tray, 15},
+      {Focus::Tray, 4, 0, M::Right, Focus::Tray, 5},
+      {Focus::Tray, 4, 0, M::Down, Focus::Tray, 4},
+      {Focus::Tray, 1, 0, M::Up, Focus::Board, 13},
+      {Focus::Tray, 3, 0, M::Up, Focus::Board, 15},
+      {Focus::Tray, 4, 0, M::Up, Focus::Buttons, 5},       // right of the board
+      {Focus::Tray, 13, 748, M::Up, Focus::Board, 14},
+      {Focus::Buttons, 0, 0, M::Up, Focus::Buttons, 0},
+      {Focus::Buttons, 0, 0, M::Down, Focus::Buttons, 1},
+      {Focus::Buttons, 4, 0, M::Down, Focus::Buttons, 5},
+      {Focus::Buttons, 5, 0, M::Down, Focus::Tray, 4},
+      {Focus::Buttons, 0, 0, M::Left, Focus::Board, 3},
+      {Focus::Buttons, 3, 0, M::Left, Focus::Board, 11},
+      {Focus::Buttons, 5, 0, M::Left, Focus::Board, 15},
+      {Focus::Buttons, 2, 0, M::Right, Focus::Buttons, 2},
+      {Focus::Board, 6, 0, M::Next, Focus::Tray, 0},
+      {Focus::Tray, 6, 0, M::Next, Focus::Buttons, 0},
+      {Focus::Buttons, 3, 0, M::Next, Focus::Board, 0},
+      {Focus::Board, 6, 0, M::Previous, Focus::Buttons, 0},
+  };
+  for (const Case& c : cases) {
+    Focus f;
+    f.area = c.area;
+    f.index = c.index;
+    Focus g = kel::MoveFocus(f, c.move, c.scroll);
+    EXPECT_EQ(g.area, c.wantArea) << c.area << "/" << c.index << " move " << static_cast<int>(c.move);
+    EXPECT_EQ(g.index, c.wantIndex) << c.area << "/" << c.index << " move " << static_cast<int>(c.move);
+  }
+  // Tab comes back to where the focus was in each area.
+  Focus f;
+  f = kel::MoveFocus(f, M::Right, 0);      // cell 1
+  f = kel::MoveFocus(f, M::Next, 0);       // tray 0
+  f = kel::MoveFocus(f, M::Right, 0);      // tray 1
+  f = kel::MoveFocus(f, M::Next, 0);       // buttons 0
+  f = kel::MoveFocus(f, M::Down, 0);       // End
+  f = kel::MoveFocus(f, M::Next, 0);
+  EXPECT_EQ(f.area, Focus::Board);
+  EXPECT_EQ(f.index, 1);
+  f = kel::MoveFocus(f, M::Next, 0);
+  EXPECT_EQ(f.index, 1);
+  f = kel::MoveFocus(f, M::Next, 0);
+  EXPECT_EQ(f.index, 1);
+  // Out of range never indexes anything.
+  Focus bad;
+  bad.area = Focus::Buttons;
+  bad.index = 99;
+  EXPECT_EQ(kel::MoveFocus(bad, M::Up, 0).index, 4);
+}
+
+TEST(Focus, TheTrayScrollsToShowTheSlotWithItsFrame) {
+  EXPECT_EQ(kel::ScrollToShow(0, 0), 0);
+  EXPECT_EQ(kel::ScrollToShow(4, 0), 0);       // 273..340 inside 342
+  EXPECT_EQ(kel::ScrollToShow(5, 0), 68 * 5 + 70 - 342);
+  EXPECT_EQ(kel::ScrollToShow(15, 0), 748);
+  EXPECT_EQ(kel::ScrollToShow(0, 748), 0);
+  EXPECT_EQ(kel::ScrollToShow(10, 748), 68 * 10 + 1);
+  EXPECT_EQ(kel::ScrollToShow(12, 748), 748);  // already whole: unchanged
+  for (int k = 0; k < 16; ++k)
+    for (int from : {0, 100, 400, 748}) {
+      const int v = kel::ScrollToShow(k, from);
+      EXPECT_GE(68 * k + 1, v) << k << " from " << from;
+      EXPECT_LE(68 * k + 70, v + 342) << k << " from " << from;
+      EXPECT_GE(v, 0);
+      EXPECT_LE(v, 748);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Every key against the click it stands for.
+
+// A game saved with fifteen tiles home: loading it and placing the last
+// one clears the puzzle.
+struct NearlySolved {
+  std::string save;
+  int slot = 0, mirror = 0;
+};
+
+const NearlySolved& Nearly() {
+  static const NearlySolved n = [] {
+    NearlySolved r;
+    TempDir d;
+    Session s(d.path());
+    s.Do("seed 4\nstart\n" + Click(SlotAt(0, 0)) + "\n" + Click(HotSpot(kStart)) + "\nwait 200");
+    for (int p = 0; p < 15; ++p) {
+      PutOnCell(s, p, p);
+      Unmirror(s, p);
+    }
+    Json st = s.State();
+    r.slot = st["Pieces"][15]["Slot"].get<int>();
+    r.mirror = st["Pieces"][15]["Mirror"].get<int>();
+    s.Do(Click(HotSpot(kEnd)) + "\n" + Click(MenuAt(85)));
+    s.Finish();
+    r.save = ReadBytes(d / "save.dat");
+    return r;
+  }();
+  return n;
+}
+
+std::string ShowSlotByTrack(int k) {
+  std::string out;
+  for (int i = 4; i < k; ++i) out += Click(TrackRight()) + "\n";
+  return out;
+}
+
+struct Scenario {
+  const char* name;
+  std::string prefix;
+  bool menu;
+  int rows = 0;  // an open menu's
+  int lit = -1;  // the row the pointer lit
+};
+
+std::vector<Scenario> Scenarios() {
+  const std::string choose = Click(SlotAt(0, 0));
+  const std::string deal = choose + "\n" + Click(HotSpot(kStart)) + "\nwait 200";
+  const std::string pause = Click(HotSpot(kPause));
+  const std::string endMenu = Click(HotSpot(kEnd));
+  const std::string loadMenu = Click(HotSpot(kLoad));
+  const std::string trayPick = deal + "\n" + Click(SlotAt(0, 0));
+  const std::string boardPick = trayPick + "\n" + Click(Cell(0)) + "\n" + Click(Cell(0));
+  const NearlySolved& n = Nearly();
+  std::string last = loadMenu + "\n" + Click(MenuAt(65)) + "\n" + ShowSlotByTrack(n.slot) +
+                     Click(SlotAt(n.slot, 68 * std::max(0, n.slot - 4))) + "\n";
+  if (n.mirror & 1) last += Click(HotSpot(kMirrorLR)) + "\n";
+  if (n.mirror & 2) last += Click(HotSpot(kMirrorTB)) + "\n";
+  last += Click(Cell(15)) + "\n" + Click(Cell(15)) + "\nwait 400";
+  return {
+      {"start-up", "", false},
+      {"picture picked", choose, false},
+      {"dealt", deal, false},
+      {"tray tile picked", trayPick, false},
+      {"board tile picked", boardPick, false},
+      {"board tile, empty slot marked", boardPick + "\n" + Click(SlotAt(0, 0)), false},
+      {"paused", deal + "\n" + pause, false},
+      {"resumed", deal + "\n" + pause + "\n" + pause, false},
+      {"End menu", deal + "\n" + endMenu, true, 4},
+      {"End menu, row lit", deal + "\n" + endMenu + "\nmove 100 95", true, 4, 1},
+      {"End menu, another picture", deal + "\n" + endMenu + "\n" + Click(MenuAt(105)), false},
+      {"End menu, back", deal + "\n" + endMenu + "\n" + Click(MenuAt(125)), false},
+      {"Load menu during play", deal + "\n" + loadMenu, true, 2},
+      {"Load menu while choosing", loadMenu, true, 2},
+      {"Load menu, back during play", deal + "\n" + loadMenu + "\n" + Click(MenuAt(85)), false},
+      {"Load menu, back while choosing", loadMenu + "\n" + Click(MenuAt(85)), false},
+      {"Load menu, continue", loadMenu + "\n" + Click(MenuAt(65)), false},
+      {"cleared, closing finished", last, false},
+  };
+}
+
+// A key (with the keys that put the focus in place) and the click it
+// stands for, given where the tray is scrolled.
+struct KeyCase {
+  std::string name, focusKeys, key;
+  std::function<std::string(const struct Aim&)> click;
+};
+
+// What a click must aim by: the tray's scroll, the open menu's rows and the
+// row lit before the final key.
+struct Aim {
+  int scroll, rows, lit;
+};
+
+std::string Repeat(const std::string& line, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += line + "\n";
+  return out;
+}
+
+std::vector<KeyCase> PlayKeys() {
+  std::vector<KeyCase> v;
+  auto at = [](Pt p, std::string b = "") { return [p, b](const Aim&) { return Click(p, b); }; };
+  // The first key shows the focus on cell 0.
+  v.push_back({"enter on cell 0", "key left\n", "key return", at(Cell(0))});
+  v.push_back({"space on cell 5", "key left\nkey right\nkey down\n", "key space", at(Cell(5))});
+  v.push_back({"keypad enter on cell 15", "key left\n" + Repeat("key right", 3) + Repeat("key down", 3),
+               "key enter", at(Cell(15))});
+  v.push_back({"escape on cell 6", "key left\nkey right\nkey right\nkey down\n", "key escape", at(Cell(6), "right")});
+  for (int k : {0, 1, 2, 7}) {
+    v.push_back({"enter on slot " + std::to_string(k), "key left\nkey tab\n" + Repeat("key right", k), "key return",
+                 [k](const Aim& a) { return Click(SlotAt(k, a.scroll)); }});
+  }
+  v.push_back({"escape on slot 2", "key left\nkey tab\nkey right\nkey right\n", "key escape",
+               [](const Aim& a) { return Click(SlotAt(2, a.scroll), "right"); }});
+  for (int i = 0; i < 6; ++i)
+    v.push_back({"enter on button " + std::to_string(i), "key left\nkey tab\nkey tab\n" + Repeat("key down", i),
+                 "key return", at(HotSpot(i))});
+  v.push_back({"escape on a button", "key left\nkey right\nkey tab\nkey tab\n", "key escape", at(Cell(1), "right")});
+  const std::pair<const char*, int> shortcuts[] = {{"h", kMirrorLR}, {"v", kMirrorTB}, {"p", kPause}, {"s", kStart},
+                                                   {"l", kLoad},     {"q", kEnd},       {"ctrl+q", kEnd}};
+  for (const auto& [k, i] : shortcuts) v.push_back({std::string("shortcut ") + k, "", std::string("key ") + k, at(HotSpot(i))});
+  // Keys that are the desktop's do nothing, as no click at all.
+  v.push_back({"ctrl+h", "", "key ctrl+h", [](const Aim&) { return std::string(); }});
+  v.push_back({"alt+q", "", "key alt+q", [](const Aim&) { return std::string(); }});
+  return v;
+}
+
+std::vector<KeyCase> MenuKeys() {
+  std::vector<KeyCase> v;
+  auto y = [](int r) { return std::to_string(12 + 60 + 20 * r + 10); };
+  auto lightRow = [=](int r) { return "move 100 " + y(r); };
+  auto chooseRow = [=](int r) { return Click({9 + 128, 12 + 60 + 20 * r + 10}); };
+  // Down lights the row under the lit one (the first when none is), Up the
+  // one above (the last when none is); both stop at the ends.
+  auto down = [](const Aim& a) { return a.lit < 0 ? 0 : std::min(a.rows - 1, a.lit + 1); };
+  auto up = [](const Aim& a) { return a.lit < 0 ? a.rows - 1 : std::max(0, a.lit - 1); };
+  v.push_back({"down", "", "key down", [=](const Aim& a) { return lightRow(down(a)); }});
+  v.push_back({"up", "", "key up", [=](const Aim& a) { return lightRow(up(a)); }});
+  v.push_back({"down, enter", "key down\n", "key return",
+               [=](const Aim& a) { return chooseRow(down(a)); }});
+  v.push_back({"down, down, space", "key down\nkey down\n", "key space",
+               [=](const Aim& a) { return chooseRow(down(Aim{0, a.rows, down(a)})); }});
+  v.push_back({"up, keypad enter", "key up\n", "key enter", [=](const Aim& a) { return chooseRow(up(a)); }});
+  v.push_back({"enter", "", "key return", [=](const Aim& a) {
+                 // Nothing lit: a release above the rows, which only sounds.
+                 return a.lit < 0 ? Click({9 + 128, 12 + 30}) : chooseRow(a.lit);
+               }});
+  v.push_back({"escape", "", "key escape", [=](const Aim& a) { return chooseRow(a.rows - 1); }});
+  const std::pair<const char*, int> shortcuts[] = {{"h", kMirrorLR}, {"v", kMirrorTB}, {"p", kPause},
+                                                   {"s", kStart},    {"l", kLoad},      {"q", kEnd}};
+  for (const auto& [k, i] : shortcuts) {
+    const Pt p = HotSpot(i);
+    v.push_back({std::string("shortcut ") + k, "", std::string("key ") + k, [p](const Aim&) { return Click(p); }});
+  }
+  for (const char* k : {"left", "right", "tab"})
+    v.push_back({std::string("ignored ") + k, "", std::string("key ") + k, [](const Aim&) { return std::string(); }});
+  return v;
+}
+
+// What a player sees and hears after it: the state (less what only counts
+// presents or the focus), the sounds, and the window with the focus frame
+// gone (a press on the clock's label hides it and does nothing else).
+struct Outcome {
+  std::string sounds, state, shot;
+};
+
+Outcome Play(const fs::path& dir, const std::string& prefix, const std::string& focusKeys,
+            const std::string& action, const std::string& saveBytes) {
+  TempDir d;
+  if (!saveBytes.empty()) WriteBytes(d / "save.dat", saveBytes);
+  const fs::path shot = d / "shot.png";
+  const std::string script = "seed 4\nstart\n" + prefix + "\n" + focusKeys + "sounds\n" + action +
+                             "\nsounds\nstate\nclick 320 122\nshot " + shot.string() + "\n";
+  ScriptResult r = RunScript(d.path(), script);
+  (void)dir;
+  EXPECT_EQ(r.rc, 0) << r.err << "\n" << script;
+  Outcome o;
+  std::istringstream lines(r.out);
+  std::string first, second, third;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  std::getline(lines, third);
+  o.sounds = second;
+  Json st = Json::parse(third, nullptr, false);
+  if (st.is_object()) {
+    st.erase("presents");
+    st.erase("Focus");
+    st.erase("MenuRow");
+  }
+  o.state = st.dump();
+  o.shot = ReadBytes(shot);
+  return o;
+}
+
+// The tray's scroll after the focus keys, which the click must aim with.
+int ScrollAfter(const std::string& focusKeys) {
+  Focus f;
+  int scroll = 0;
+  bool shown = false;
+  std::istringstream ss(focusKeys);
+  for (std::string line; std::getline(ss, line);) {
+    if (line.rfind("key ", 0) != 0) continue;
+    const std::string k = line.substr(4);
+    if (!shown) {
+      shown = true;
+      continue;
+    }
+    FocusMove m = k == "left" ? FocusMove::Left : k == "right" ? FocusMove::Right : k == "up" ? FocusMove::Up
+                  : k == "down" ? FocusMove::Down : FocusMove::Next;
+    f = kel::MoveFocus(f, m, scroll);
+    if (f.area == Focus::Tray) scroll = kel::ScrollToShow(f.index, scroll);
+  }
+  return scroll;
+}
+
+class KeyEqualsClick : public testing::TestWithParam<int> {};
+
+TEST_P(KeyEqualsClick, InThisMode) {
+  const Scenario sc = Scenarios()[GetParam()];
+  SCOPED_TRACE(sc.name);
+  const std::string save = Nearly().save;
+  TempDir d;
+  // The baseline: no key at all; at least one case must differ from it
+  // somewhere, or the comparison proves nothing.
+  int acted = 0;
+  const Outcome idle = Play(d.path(), sc.prefix, "", "", save);
+  for (const KeyCase& k : sc.menu ? MenuKeys() : PlayKeys()) {
+    SCOPED_TRACE(k.name);
+    const Outcome byKey = Play(d.path(), sc.prefix, k.focusKeys, k.key, save);
+    const Outcome byClick = Play(d.path(), sc.prefix, k.focusKeys, k.click(Aim{ScrollAfter(k.focusKeys), sc.rows, sc.lit}), save);
+    EXPECT_EQ(byKey.sounds, byClick.sounds);
+    EXPECT_EQ(byKey.state, byClick.state);
+    // A closed window shows nothing to compare.
+    if (byKey.state.find("\"running\":true") != std::string::npos) {
+      EXPECT_TRUE(byKey.shot == byClick.shot) << "the windows differ";
+    }
+    EXPECT_FALSE(byKey.shot.empty());
+    if (byKey.state != idle.state || byKey.sounds != idle.sounds) ++acted;
+  }
+  EXPECT_GT(acted, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, KeyEqualsClick, testing::Range(0, 18),
+                         [](const testing::TestParamInfo<int>& i) {
+                           std::string n = Scenarios()[i.param].name;
+                           for (char& c : n)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+}  // namespace
