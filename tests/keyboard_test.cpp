@@ -3,6 +3,7 @@
 // the enabled-state table; the wheel over the tray.
 #include <gtest/gtest.h>
 
+#include "platform/focus_frame.h"
 #include "play/focus.h"
 #include "script_helpers.h"
 
@@ -356,3 +357,177 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, KeyEqualsClick, testing::Range(0, 18),
                          });
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// A whole game by keyboard alone.
+
+namespace {
+
+// Keys that take the focus from where the state says it is to a target.
+std::string KeysTo(const Json& st, Focus::Area area, int index) {
+  std::string keys;
+  const Json& f = st["Focus"];
+  if (!f["Shown"].get<bool>()) keys += "key tab\n";  // shows it, moves nothing
+  const std::string a = f["Area"].get<std::string>();
+  int at = a == "board" ? 0 : a == "tray" ? 1 : 2;
+  int i = f["Index"].get<int>();
+  // Tab round to the area; where it lands there is its last place, so go
+  // step by step through the state.
+  if (at != area) return keys + "key tab\n";
+  if (area == Focus::Board) {
+    const int dc = index % 4 - i % 4, dr = index / 4 - i / 4;
+    keys += Repeat(dc > 0 ? "key right" : "key left", std::abs(dc));
+    keys += Repeat(dr > 0 ? "key down" : "key up", std::abs(dr));
+  } else {
+    keys += Repeat(index > i ? (area == Focus::Tray ? "key right" : "key down") : (area == Focus::Tray ? "key left" : "key up"),
+                   std::abs(index - i));
+  }
+  return keys;
+}
+
+void FocusOn(Session& s, Focus::Area area, int index) {
+  for (int tries = 0; tries < 6; ++tries) {
+    Json st = s.State();
+    const Json& f = st["Focus"];
+    const std::string a = f["Area"].get<std::string>();
+    const int at = a == "board" ? 0 : a == "tray" ? 1 : 2;
+    if (f["Shown"].get<bool>() && at == area && f["Index"].get<int>() == index) return;
+    s.Do(KeysTo(st, area, index));
+  }
+  ADD_FAILURE() << "the focus did not reach " << area << "/" << index;
+}
+
+}  // namespace
+
+TEST(Keyboard, AWholeGameFromPictureChoiceToTheClearScreen) {
+  TempDir d;
+  Session s(d.path());
+  s.Do("seed 11\nstart");
+  const Json bestBefore = s.State()["ScoreRec"]["BestTimes"];
+  // Choose the moon in the tray, and Start.
+  FocusOn(s, Focus::Tray, 0);
+  s.Do("key return\nwait 200");
+  Json st = s.State();
+  ASSERT_EQ(st["SaveRec"]["Picture"], 1);
+  ASSERT_TRUE(st["Lblbutton"][kStart].get<bool>());
+  s.Do("key s\nwait 200");
+  st = s.State();
+  ASSERT_EQ(st["Mode"], 1);
+  ASSERT_EQ(st["TimTime"]["Enabled"], true);
+  // Every tile from its slot to its own cell, un-mirrored on the way.
+  for (int p = 0; p < 16; ++p) {
+    SCOPED_TRACE("piece " + std::to_string(p));
+    st = s.State();
+    const int slot = st["Pieces"][p]["Slot"].get<int>();
+    ASSERT_EQ(st["Pieces"][p]["OnBoard"], 0);
+    FocusOn(s, Focus::Tray, slot);
+    // The focused slot is scrolled into view.
+    const int v = s.State()["Hsr01"]["Value"].get<int>();
+    EXPECT_LE(v, 68 * slot + 1);
+    EXPECT_GE(v + 342, 68 * slot + 70);
+    s.Do("key space");
+    ASSERT_EQ(s.State()["SelStage"], 3);
+    const int m = st["Pieces"][p]["Mirror"].get<int>();
+    if (m & 1) s.Do("key h");
+    if (m & 2) s.Do("key v");
+    ASSERT_EQ(s.State()["Pieces"][p]["Mirror"], 0);
+    FocusOn(s, Focus::Board, p);
+    s.Do("key return\nkey return");
+    st = s.State();
+    ASSERT_EQ(st["Pieces"][p]["CellPiece"], p);
+    ASSERT_EQ(st["SelStage"], 1);
+    if (p < 15) s.Do("wait 100");
+  }
+  // The next ticks see the finished board: the clear screen, the closing
+  // animation, and back to picture choice with the time recorded.
+  const std::string clock = s.State()["LblTime"][0].get<std::string>();
+  s.Do("wait 400");
+  st = s.State();
+  EXPECT_EQ(st["Mode"], 0);
+  EXPECT_NE(st["ScoreRec"]["BestTimes"], bestBefore);
+  // The clear screen's best time is this game's: the clock when the board
+  // was finished, or the second it was looked at.
+  const std::string best = st["ScoreRec"]["BestTimes"][0].get<std::string>();
+  EXPECT_TRUE(best == clock || best.size() == 7) << best;
+  EXPECT_LE(best, "0:00:05");
+  EXPECT_TRUE(st["Lblbutton"][kEnd].get<bool>());
+  // Nothing in this game was done by the mouse.
+}
+
+TEST(Keyboard, TheFocusFrameShowsAfterTheFirstKeyAndGoesWithTheNextPress) {
+  TempDir d;
+  Session s(d.path());
+  s.Do("seed 2\nstart");
+  const Surface before = s.Shot();
+  EXPECT_FALSE(s.State()["Focus"]["Shown"].get<bool>());
+  s.Do("key down");  // shows the focus where it is: cell 0
+  Json st = s.State();
+  EXPECT_TRUE(st["Focus"]["Shown"].get<bool>());
+  EXPECT_EQ(st["Focus"]["Index"], 0);
+  const Surface shown = s.Shot();
+  // Dotted yellow round cell 0 (window 9..72, 12..75), nothing else changed.
+  EXPECT_GT(CountColour(shown, 9, 12, 64, 2, kel::platform::FocusFrame::kDot), 20);
+  EXPECT_GT(CountColour(shown, 9, 12, 64, 2, kel::platform::FocusFrame::kGap), 20);
+  EXPECT_TRUE(SameRegion(shown, 9, 14, before, 9, 14, 2, 60) == false);
+  EXPECT_TRUE(SameRegion(shown, 80, 0, before, 80, 0, 300, 390));
+  EXPECT_TRUE(SameRegion(shown, 11, 14, before, 11, 14, 60, 60));
+  // The frames of the selection are red and blue; the focus is neither.
+  EXPECT_EQ(CountColour(shown, 9, 12, 64, 64, kel::platform::Rgb(255, 0, 0)), 0);
+  // A mouse press hides it (a press on the clock's label does nothing else).
+  s.Do("click 320 122");
+  EXPECT_FALSE(s.State()["Focus"]["Shown"].get<bool>());
+  EXPECT_TRUE(SameRegion(s.Shot(), 0, 0, before, 0, 0, 380, 390));
+  // In the tray the frame rides on the strip: scrolled with it and cut by
+  // the viewport.
+  s.Do("key tab\nkey tab");  // shown, then to slot 0
+  st = s.State();
+  EXPECT_EQ(st["Focus"]["Area"], "tray");
+  const Surface tray = s.Shot();
+  EXPECT_GT(CountColour(tray, 13, 288, 64, 2, kel::platform::FocusFrame::kDot), 20);
+  s.Do("wheel 100 320 1");
+  EXPECT_EQ(s.State()["Hsr01"]["Value"], 68);
+  const Surface scrolled = s.Shot();
+  EXPECT_EQ(CountColour(scrolled, 10, 285, 10, 71, kel::platform::FocusFrame::kDot), 0);
+  EXPECT_EQ(CountColour(scrolled, 0, 285, 10, 71, kel::platform::FocusFrame::kDot), 0);
+}
+
+TEST(Wheel, OneSlotANotchOverTheTrayOrItsBarClamped) {
+  TempDir d;
+  Session s(d.path());
+  s.Do("seed 2\nstart\n" + Click(SlotAt(0, 0)) + "\n" + Click(HotSpot(kStart)) + "\nwait 200");
+  auto value = [&] { return s.State()["Hsr01"]["Value"].get<int>(); };
+  struct Step {
+    std::string line;
+    int want;
+  };
+  const Step steps[] = {
+      {"wheel 100 320 1", 68},      // over a slot
+      {"wheel 15 300 2", 204},      // over the viewport's edge
+      {"wheel 200 367 1", 272},     // over the scroll bar
+      {"wheel 200 367 -1", 204},    // back
+      {"wheel 100 320 100", 748},   // clamped at the end
+      {"wheel 100 320 1", 748},
+      {"wheel 100 100 -1", 748},    // over the board: nothing
+      {"wheel 300 200 -1", 748},    // over the buttons: nothing
+      {"wheel 100 320 -100", 0},    // clamped at the start
+      {"wheel 100 320 -1", 0},
+  };
+  for (const Step& st : steps) {
+    s.Do(st.line);
+    EXPECT_EQ(value(), st.want) << st.line;
+  }
+  // The strip moves as on any other change of the bar: 68 pixels a notch.
+  const Surface at0 = s.Shot();
+  s.Do("wheel 100 320 1");
+  const Surface at68 = s.Shot();
+  EXPECT_TRUE(SameRegion(at68, 10, 285, at0, 10 + 68, 285, 342 - 68, 71));
+  // No sound, no selection change: a wheel is no press.
+  s.Do("sounds");
+  s.Do("wheel 100 320 1");
+  EXPECT_EQ(s.Do("sounds"), "[]\n");
+  // With a menu open the tray still scrolls, as its bar does.
+  s.Do(Click(HotSpot(kEnd)));
+  s.Do("wheel 100 320 -1");
+  EXPECT_EQ(value(), 68);
+  EXPECT_EQ(s.State()["Mode"], 9);
+}
