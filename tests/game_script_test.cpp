@@ -1080,7 +1080,8 @@ TEST(Script, BadLinesStopTheRunNamingTheLine) {
       "Mode",         "Overlay",    "Paused",     "PicBox",     "PicMain",  "PicSel",
       "Pieces",       "SaveRec",    "SceneCount", "ScoreRec",   "SelPiece", "SelStage",
       "ShpSel",       "SpritePos",  "StepX",      "StepY",      "TargetX",  "TargetY",
-      "TimAnimation", "TimTime",    "TurnRate",   "Window",     "presents", "running"};
+      "TimAnimation", "TimTime",    "TurnRate",   "Window",     "presents", "running",
+      "Focus",        "MenuRow"};
   std::sort(contract.begin(), contract.end());
   EXPECT_EQ(keys, contract);
 }
