@@ -150,6 +150,20 @@ struct Scenario {
   int lit = -1;  // the row the pointer lit
 };
 
+// Load the nearly solved game and place its last tile: the puzzle clears
+// and the closing animation runs to its end. Built when a test runs, never
+// while the tests are listed.
+std::string ClearedPrefix() {
+  const std::string loadMenu = Click(HotSpot(kLoad));
+  const NearlySolved& n = Nearly();
+  std::string last = loadMenu + "\n" + Click(MenuAt(65)) + "\n" + ShowSlotByTrack(n.slot) +
+                     Click(SlotAt(n.slot, 68 * std::max(0, n.slot - 4))) + "\n";
+  if (n.mirror & 1) last += Click(HotSpot(kMirrorLR)) + "\n";
+  if (n.mirror & 2) last += Click(HotSpot(kMirrorTB)) + "\n";
+  last += Click(Cell(15)) + "\n" + Click(Cell(15)) + "\nwait 400";
+  return last;
+}
+
 std::vector<Scenario> Scenarios() {
   const std::string choose = Click(SlotAt(0, 0));
   const std::string deal = choose + "\n" + Click(HotSpot(kStart)) + "\nwait 200";
@@ -158,12 +172,6 @@ std::vector<Scenario> Scenarios() {
   const std::string loadMenu = Click(HotSpot(kLoad));
   const std::string trayPick = deal + "\n" + Click(SlotAt(0, 0));
   const std::string boardPick = trayPick + "\n" + Click(Cell(0)) + "\n" + Click(Cell(0));
-  const NearlySolved& n = Nearly();
-  std::string last = loadMenu + "\n" + Click(MenuAt(65)) + "\n" + ShowSlotByTrack(n.slot) +
-                     Click(SlotAt(n.slot, 68 * std::max(0, n.slot - 4))) + "\n";
-  if (n.mirror & 1) last += Click(HotSpot(kMirrorLR)) + "\n";
-  if (n.mirror & 2) last += Click(HotSpot(kMirrorTB)) + "\n";
-  last += Click(Cell(15)) + "\n" + Click(Cell(15)) + "\nwait 400";
   return {
       {"start-up", "", false},
       {"picture picked", choose, false},
@@ -182,7 +190,7 @@ std::vector<Scenario> Scenarios() {
       {"Load menu, back during play", deal + "\n" + loadMenu + "\n" + Click(MenuAt(85)), false},
       {"Load menu, back while choosing", loadMenu + "\n" + Click(MenuAt(85)), false},
       {"Load menu, continue", loadMenu + "\n" + Click(MenuAt(65)), false},
-      {"cleared, closing finished", last, false},
+      {"cleared, closing finished", "@cleared", false},
   };
 }
 
@@ -324,7 +332,8 @@ int ScrollAfter(const std::string& focusKeys) {
 class KeyEqualsClick : public testing::TestWithParam<int> {};
 
 TEST_P(KeyEqualsClick, InThisMode) {
-  const Scenario sc = Scenarios()[GetParam()];
+  Scenario sc = Scenarios()[GetParam()];
+  if (sc.prefix == "@cleared") sc.prefix = ClearedPrefix();
   SCOPED_TRACE(sc.name);
   const std::string save = Nearly().save;
   TempDir d;
