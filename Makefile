@@ -10,7 +10,7 @@ BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl
 TEST_PKGS = xvfb xdotool openbox wmctrl imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db librsvg2-bin reuse \
   pulseaudio pulseaudio-utils $(DEB_PKGS)
 
-.PHONY: all play test build deps test-deps assets clean bench fuzz deb screenshots
+.PHONY: all play test check build deps test-deps assets clean bench fuzz deb screenshots
 
 # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report fails the run. Leaks that fontconfig and D-Bus keep for the
@@ -42,6 +42,14 @@ test: test-deps $(BUILD)/Makefile $(ASAN_BUILD)/Makefile
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The quick inner loop: the unit and scripted tests of $(BUILD), the slow
+# ones left out; a few seconds. Every test must carry a label.
+check: deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && if ctest -N -LE . | grep -q 'Test *#'; then \
+	  echo "tests without a label:"; ctest -N -LE . | grep 'Test *#'; exit 1; fi
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^(unit|script)$$'
 
 $(ASAN_BUILD)/Makefile: CMakeLists.txt
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_SANITIZE=ON -DBUILD_TESTING=ON

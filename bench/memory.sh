@@ -14,14 +14,8 @@ minutes=${2:-10}
 [[ -x $build/kel && -x $build/kel-script ]] || { echo "memory: kel or kel-script is not built in $build" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "memory: /usr/bin/time is missing (Debian's time)" >&2; exit 1; }
 
-work=$(mktemp -d)
-bg=()
-cleanup() {
-  for p in "${bg[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The real-window tests' set-up: scratch folder, cleanup, a private X server.
+source "$(dirname "$0")/../tests/e2e/lib.sh"
 
 # --- 1. Virtual hours.
 peak_kib() {  # peak RSS of kel-script playing $1 ms after the deal
@@ -38,22 +32,13 @@ diff_kib=$((ten - one))
 echo "virtual: peak RSS after 1 h ${one} KiB, after 10 h ${ten} KiB (clock ${clock}): difference ${diff_kib} KiB"
 
 # --- 2. The real window, animating.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
-bg+=($!)
-read -r -t 15 n <"$work/displayfd" || { echo "memory: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$work/game"
+start_xvfb
+mkdir "$work/game"
 cp "$build/kel" "$work/game/kel"
 "$work/game/kel" >"$work/kel.log" 2>&1 &
 kel=$!
 bg+=($kel)
-for _ in $(seq 100); do
-  win=$(xdotool search --name '^Puzzle$' 2>/dev/null | head -1)
-  [[ -n $win ]] && break
-  sleep 0.1
-done
-[[ -n $win ]] || { echo "memory: no window" >&2; exit 1; }
+until_ok 10 find_window || fail "no window"
 sleep 0.5
 xdotool mousemove --window "$win" 43 320 click 1
 sleep 0.5

@@ -137,8 +137,8 @@ void BM_Tick(benchmark::State& st, int picture, Placement where, bool whole) {
   }
   Lay(g.s, where);
   for (auto _ : st) {
-    kel::render::SceneStep(g.s, g.Work(0).Image, g.Work(3).Image, g.Work(4).Image,
-                           g.Work(5).Image, rig.ui->Rng());
+    kel::render::SceneStep(g.s, g.Work(0).Image, g.Work(3).Image, g.Work(4).Image, g.Work(5).Image,
+                           rig.ui->Rng());
     if (whole) g.composeMemo.valid = false;
     g.ComposeTiles();
     benchmark::ClobberMemory();
@@ -153,8 +153,8 @@ void BM_SceneOnly(benchmark::State& st, int picture) {
   kel::app::Game& g = *rig.game;
   Lay(g.s, Placement::Half);
   for (auto _ : st) {
-    kel::render::SceneStep(g.s, g.Work(0).Image, g.Work(3).Image, g.Work(4).Image,
-                           g.Work(5).Image, rig.ui->Rng());
+    kel::render::SceneStep(g.s, g.Work(0).Image, g.Work(3).Image, g.Work(4).Image, g.Work(5).Image,
+                           rig.ui->Rng());
     benchmark::ClobberMemory();
   }
 }
@@ -183,8 +183,8 @@ void RegisterTicks() {
   for (bool whole : {false, true})
     for (int picture = 1; picture <= 3; ++picture)
       for (Placement where : {Placement::Tray, Placement::Board, Placement::Half}) {
-        std::string name = std::string(whole ? "tick_whole" : "tick") + "/picture" +
-                           std::to_string(picture) + "/" + PlacementName(where);
+        std::string name = std::string(whole ? "tick_whole" : "tick") + "/picture" + std::to_string(picture) +
+                           "/" + PlacementName(where);
         benchmark::RegisterBenchmark(name.c_str(), [picture, where, whole](benchmark::State& st) {
           BM_Tick(st, picture, where, whole);
         });
@@ -259,8 +259,9 @@ void BM_ClockText(benchmark::State& st, bool kept) {
   const kel::platform::Font font{"", 14, true};
   int n = 0;
   for (auto _ : st) {
-    std::string t = kept ? "1:23:45" : std::to_string(n / 3600 % 10) + ":" + std::to_string(10 + n / 60 % 50) +
-                                           ":" + std::to_string(10 + n % 50);
+    std::string t = kept ? "1:23:45"
+                         : std::to_string(n / 3600 % 10) + ":" + std::to_string(10 + n / 60 % 50) + ":" +
+                               std::to_string(10 + n % 50);
     ++n;
     benchmark::DoNotOptimize(kel::platform::RenderText(font, t).Width);
   }
@@ -297,10 +298,9 @@ class Recorder : public benchmark::ConsoleReporter {
       } else if (r.repetitions > 1) {
         continue;
       }
-      ns[name] = r.GetAdjustedRealTime() *
-                                 (r.time_unit == benchmark::kMicrosecond ? 1e3
-                                  : r.time_unit == benchmark::kMillisecond ? 1e6
-                                                                            : 1.0);
+      ns[name] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond   ? 1e3
+                                            : r.time_unit == benchmark::kMillisecond ? 1e6
+                                                                                     : 1.0);
     }
   }
 };

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
       flipped[i] ^= static_cast<uint8_t>(1u << b);
       feed(flipped, "flip", i, b);
     }
-  std::printf("%ld variants of %zu bytes: %ld loaded as a game, %ld reported damaged\n", run,
-              valid.size(), kel_fuzz_loaded, kel_fuzz_damaged);
+  std::printf("%ld variants of %zu bytes: %ld loaded as a game, %ld reported damaged\n", run, valid.size(),
+              kel_fuzz_loaded, kel_fuzz_damaged);
   return 0;
 }

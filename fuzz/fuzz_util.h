@@ -14,12 +14,12 @@ namespace kel::fuzz {
 
 // A property of the code under test did not hold: stop loudly, so the
 // fuzzer keeps the input.
-#define KEL_FUZZ_CHECK(cond)                                                     \
-  do {                                                                          \
-    if (!(cond)) {                                                              \
+#define KEL_FUZZ_CHECK(cond)                                                        \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                             \
-    }                                                                           \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)
 
 // One private folder per process, removed at exit.

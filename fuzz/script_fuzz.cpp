@@ -60,9 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(text);
   std::ostringstream out, err;
   // Whatever the lines did, the state stays one the game can be in.
-  const int rc = kel::script::Run(in, out, err, dir / "run", [](const kel::State& s) {
-    KEL_FUZZ_CHECK(kel::StateBroken(s).empty());
-  });
+  const int rc = kel::script::Run(in, out, err, dir / "run",
+                                  [](const kel::State& s) { KEL_FUZZ_CHECK(kel::StateBroken(s).empty()); });
   KEL_FUZZ_CHECK(rc == 0 || rc == 2);
   KEL_FUZZ_CHECK((rc == 2) == (err.str().rfind("kel-script: line ", 0) == 0));
   return 0;

@@ -85,12 +85,12 @@ struct Entry {
 };
 // The catalogue, base-set ids; the 256-colour set is 30 more.
 constexpr std::array<Entry, 22> kCatalogue{{
-    {2, 380, 390, false}, {3, 235, 157, false}, {4, 64, 32, false},  {5, 64, 32, false},
-    {6, 64, 64, true},    {7, 64, 64, true},    {8, 64, 32, false},  {9, 64, 32, false},
-    {10, 64, 32, false},  {11, 64, 34, false},  {12, 48, 48, false}, {13, 48, 48, false},
-    {14, 48, 48, false},  {15, 48, 48, false},  {16, 145, 82, true}, {17, 143, 82, true},
+    {2, 380, 390, false},  {3, 235, 157, false},  {4, 64, 32, false},    {5, 64, 32, false},
+    {6, 64, 64, true},     {7, 64, 64, true},     {8, 64, 32, false},    {9, 64, 32, false},
+    {10, 64, 32, false},   {11, 64, 34, false},   {12, 48, 48, false},   {13, 48, 48, false},
+    {14, 48, 48, false},   {15, 48, 48, false},   {16, 145, 82, true},   {17, 143, 82, true},
     {18, 185, 189, false}, {19, 129, 161, false}, {20, 129, 166, false}, {21, 133, 164, false},
-    {22, 16, 32, true},   {23, 8, 16, true},
+    {22, 16, 32, true},    {23, 8, 16, true},
 }};
 constexpr int kSecondSet = 30;
 
@@ -110,7 +110,8 @@ TEST(Assets, SecondSetSharesOnePaletteWhiteFirstBlackLast) {
   EXPECT_EQ(first.palette.front(), kWhite);
   EXPECT_EQ(first.palette.back(), kBlack);
   for (const Entry& e : kCatalogue)
-    EXPECT_EQ(readBmp(bitmapPath(e.id + kSecondSet)).palette, first.palette) << "bitmap " << e.id + kSecondSet;
+    EXPECT_EQ(readBmp(bitmapPath(e.id + kSecondSet)).palette, first.palette)
+        << "bitmap " << e.id + kSecondSet;
 }
 
 TEST(Assets, MaskedSpritesAreWhiteWhereverTheMaskIsWhite) {
@@ -146,9 +147,12 @@ TEST(Assets, OpeningsAreWhiteAndTheLoadFaceLetsTheWallThrough) {
   // The board and tray openings of the wall, and the clear corner and left strip
   // of the Load faces' masks (rows 32 to 63).
   constexpr std::array<Rect, 6> kWhiteAreas{{
-      {2, 9, 12, 256, 256}, {2, 10, 285, 342, 71},
-      {6, 41, 32, 23, 15},  {6, 0, 32, 5, 10},
-      {7, 41, 32, 23, 15},  {7, 0, 32, 5, 10},
+      {2, 9, 12, 256, 256},
+      {2, 10, 285, 342, 71},
+      {6, 41, 32, 23, 15},
+      {6, 0, 32, 5, 10},
+      {7, 41, 32, 23, 15},
+      {7, 0, 32, 5, 10},
   }};
   for (const Rect& r : kWhiteAreas)
     for (int id : {r.id, r.id + kSecondSet}) {
@@ -185,7 +189,9 @@ TEST(Assets, CursorAndIcon) {
     const auto png = readFile("assets/icons/io.kel.Kel-" + std::to_string(size) + ".png");
     ASSERT_GE(png.size(), 24u) << size;
     EXPECT_EQ(png[1], 'P');
-    const auto be32 = [&](size_t at) { return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+    const auto be32 = [&](size_t at) {
+      return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    };
     EXPECT_EQ(be32(16), uint32_t(size));
     EXPECT_EQ(be32(20), uint32_t(size));
   }

@@ -79,9 +79,7 @@ void ComposeByTheSteps(const State& s, Surface& frame, Surface& w1, Surface& w2,
       oy = p.PosY;
     }
     switch (p.Mirror) {
-      case 0:
-        BitBlt(*dst, ox, oy, 64, 64, w1, 0, 0, Rop::Copy);
-        break;
+      case 0: BitBlt(*dst, ox, oy, 64, 64, w1, 0, 0, Rop::Copy); break;
       case 1:
         for (int j = 0; j < 64; ++j) BitBlt(*dst, ox + 63 - j, oy, 1, 64, w1, j, 0, Rop::Copy);
         break;
@@ -108,11 +106,10 @@ TEST(ComposeTiles, OrientationMapsTheTileCorners) {
     int dx, dy;  // where it lands in the cell
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0},    {0, 63, 0, 63, 0},   {0, 0, 63, 0, 63},   {0, 63, 63, 63, 63},
-      {1, 0, 0, 63, 0},   {1, 63, 0, 0, 0},    {1, 0, 63, 63, 63},  {1, 63, 63, 0, 63},
-      {2, 0, 0, 0, 63},   {2, 63, 0, 63, 63},  {2, 0, 63, 0, 0},    {2, 63, 63, 63, 0},
-      {3, 0, 0, 63, 63},  {3, 63, 0, 0, 63},   {3, 0, 63, 63, 0},   {3, 63, 63, 0, 0},
-      {4, 0, 0, 63, 63},  {4, 63, 0, 0, 63},   {255, 0, 63, 63, 0}, {7, 63, 63, 0, 0},
+      {0, 0, 0, 0, 0},     {0, 63, 0, 63, 0},  {0, 0, 63, 0, 63},  {0, 63, 63, 63, 63}, {1, 0, 0, 63, 0},
+      {1, 63, 0, 0, 0},    {1, 0, 63, 63, 63}, {1, 63, 63, 0, 63}, {2, 0, 0, 0, 63},    {2, 63, 0, 63, 63},
+      {2, 0, 63, 0, 0},    {2, 63, 63, 63, 0}, {3, 0, 0, 63, 63},  {3, 63, 0, 0, 63},   {3, 0, 63, 63, 0},
+      {3, 63, 63, 0, 0},   {4, 0, 0, 63, 63},  {4, 63, 0, 0, 63},  {255, 0, 63, 63, 0}, {7, 63, 63, 0, 0},
       {3, 10, 20, 53, 43},  // and inside the tile
   };
   for (const Case& c : cases) {
@@ -135,8 +132,8 @@ TEST(ComposeTiles, OrientationMapsTheTileCorners) {
 TEST(ComposeTiles, EmptyCellsShowTheWindowColourAndEmptySlotsLightYellow) {
   Rig rig;
   State s = AllInTrayFarAway();
-  s.Pieces[0] = PieceRec{0, 0, 0, 0, 1, 0, 0};   // on the board at (0, 0)
-  s.Pieces[5] = PieceRec{0, 0, 0, 3, 0, 0, 0};   // in slot 3
+  s.Pieces[0] = PieceRec{0, 0, 0, 0, 1, 0, 0};  // on the board at (0, 0)
+  s.Pieces[5] = PieceRec{0, 0, 0, 3, 0, 0, 0};  // in slot 3
   render::ComposeTiles(s, rig.t);
   for (int cell = 0; cell < 16; ++cell) {
     const int x = 64 * (cell % 4), y = 64 * (cell / 4);
@@ -184,12 +181,12 @@ TEST(ComposeTiles, PiecesWithNowhereToGoAreSkipped) {
     PieceRec p;
   };
   const Case cases[] = {
-      {{0, 0, 0, 200, 0, 0, 0}},   // tray slot 200
-      {{0, 0, 3, 16, 0, 0, 0}},    // tray slot 16
-      {{300, 0, 0, 0, 1, 0, 0}},   // far right of the board
-      {{0, -64, 0, 0, 1, 0, 0}},   // above it
-      {{32, 64, 0, 0, 1, 0, 0}},   // inside the board but off the grid
-      {{64, 65, 1, 0, 5, 0, 0}},   // any non-zero OnBoard means the board
+      {{0, 0, 0, 200, 0, 0, 0}},  // tray slot 200
+      {{0, 0, 3, 16, 0, 0, 0}},   // tray slot 16
+      {{300, 0, 0, 0, 1, 0, 0}},  // far right of the board
+      {{0, -64, 0, 0, 1, 0, 0}},  // above it
+      {{32, 64, 0, 0, 1, 0, 0}},  // inside the board but off the grid
+      {{64, 65, 1, 0, 5, 0, 0}},  // any non-zero OnBoard means the board
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -269,8 +266,8 @@ TEST(ComposeTiles, SurfacesLargerThanATileAreClearedAroundIt) {
   // Only a destination of the tile's exact size is covered by its tile;
   // around a tile on a larger slot or board the back colour must show.
   State s = AllInTrayFarAway();
-  s.Pieces[4] = PieceRec{0, 0, 3, 4, 0, 0, 0};      // half-turned in slot 4
-  s.Pieces[9] = PieceRec{64, 192, 1, 0, 1, 0, 0};   // mirrored on cell 13
+  s.Pieces[4] = PieceRec{0, 0, 3, 4, 0, 0, 0};     // half-turned in slot 4
+  s.Pieces[9] = PieceRec{64, 192, 1, 0, 1, 0, 0};  // mirrored on cell 13
   Rig fast, steps;
   for (Rig* r : {&fast, &steps}) {
     r->slots[4].Resize(70, 66, 0x778899);

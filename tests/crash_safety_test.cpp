@@ -72,8 +72,8 @@ State Numbered(int which, int k) {
   } else {
     s.ScoreRec.Cleared = static_cast<uint8_t>(k % 4);
     for (int j = 0; j < 15; ++j)
-      s.ScoreRec.BestTimes[j] = j <= k % 15 ? "0:0" + std::to_string(j % 10) + ":" + std::to_string(10 + k % 50) +
-                                                   "#" + std::to_string(k)
+      s.ScoreRec.BestTimes[j] = j <= k % 15 ? "0:0" + std::to_string(j % 10) + ":" +
+                                                  std::to_string(10 + k % 50) + "#" + std::to_string(k)
                                             : "";
   }
   return s;
@@ -147,15 +147,15 @@ TEST(CrashSafety, WriterKilledAtRandomMomentsLeavesAWholeRecord) {
       const Bytes now = Slurp(dir / c.file);
       const int found = NumberOf(c.which, now);
       ASSERT_GE(found, first) << "round " << round << ": " << now.size()
-                             << " bytes that are no whole record of the sequence";
+                              << " bytes that are no whole record of the sequence";
       if (Entries(dir).size() > 1) ++killedMidWrite;  // its temporary file was left
       State read;
       ReadRecord(dir, c.file, c.which, read);
       EXPECT_EQ(c.which == 0 ? EncodeSaveRecord(read.SaveRec) : EncodeScoreRecord(read.ScoreRec), now);
       last = found;
     }
-    std::printf("  %s: %d records written in 300 rounds, %d kills left a temporary file\n", c.file,
-                last, killedMidWrite);
+    std::printf("  %s: %d records written in 300 rounds, %d kills left a temporary file\n", c.file, last,
+                killedMidWrite);
     // The next write tidies what the killed writers left.
     WriteRecord(dir, c.file, c.which, Numbered(c.which, last + 1));
     EXPECT_EQ(Entries(dir), std::set<std::string>{c.file});
@@ -222,8 +222,9 @@ Bytes SomeScores() {
 }
 
 // The game's two messages for records it could not write.
-const std::string kSaveFailed = "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B"
-                                "\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+const std::string kSaveFailed =
+    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B"
+    "\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
 const std::string kBestTimesFailed = "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x82\x92" + kSaveFailed;
 
 constexpr uid_t kNobody = 65534;
@@ -233,10 +234,10 @@ constexpr uid_t kNobody = 65534;
 // start-up; `after` checks the files once the player is gone.
 struct FaultCase {
   const char* what;
-  bool asOtherUser;       // played by uid 65534, to whom permissions apply
-  bool clears;            // the saved game loads and is finished
-  bool bestTimesFail;     // ... and its best time cannot be written
-  bool saveFails;         // "save and quit" cannot write save.dat
+  bool asOtherUser;    // played by uid 65534, to whom permissions apply
+  bool clears;         // the saved game loads and is finished
+  bool bestTimesFail;  // ... and its best time cannot be written
+  bool saveFails;      // "save and quit" cannot write save.dat
   std::function<void(const fs::path& root)> prepare;
   std::function<void(const fs::path& game)> midRun;
   std::function<std::string(const fs::path& root)> after;
@@ -405,14 +406,16 @@ TEST(RecordFaults, NoRecordIsLostAndEveryFailureIsTold) {
   auto linkKept = [](const char* name) {
     return [=](const fs::path& root) {
       return IsLinkTo(root / "game" / name, "../elsewhere/" + std::string(name)) +
-             (Entries(root / "elsewhere") == std::set<std::string>{name} ? "" : "the target's folder holds more; ");
+             (Entries(root / "elsewhere") == std::set<std::string>{name}
+                  ? ""
+                  : "the target's folder holds more; ");
     };
   };
   const FaultCase cases[] = {
       {"score.dat with mode 000", true, true, true, false, unreadable("score.dat", false), nullptr,
        [&](const fs::path& root) { return Unchanged(root / "game" / "score.dat", score, 0); }},
-      {"score.dat of another user, mode 0600", true, true, true, false, unreadable("score.dat", true), nullptr,
-       [&](const fs::path& root) { return Unchanged(root / "game" / "score.dat", score, 0600); }},
+      {"score.dat of another user, mode 0600", true, true, true, false, unreadable("score.dat", true),
+       nullptr, [&](const fs::path& root) { return Unchanged(root / "game" / "score.dat", score, 0600); }},
       {"score.dat is a folder", true, true, true, false, folderNamed("score.dat"), nullptr,
        [](const fs::path& root) { return Unchanged(root / "game" / "score.dat" / "keep", {1}); }},
       {"score.dat is a named pipe", true, true, true, false,
@@ -446,7 +449,8 @@ TEST(RecordFaults, NoRecordIsLostAndEveryFailureIsTold) {
        [](const fs::path& game) { fs::permissions(game, fs::perms(0555)); },
        [&](const fs::path& root) {
          return Unchanged(root / "game" / "score.dat", score) + Unchanged(root / "game" / "save.dat", save) +
-                (Entries(root / "game") == std::set<std::string>{"save.dat", "score.dat"} ? "" : "files left; ");
+                (Entries(root / "game") == std::set<std::string>{"save.dat", "score.dat"} ? ""
+                                                                                          : "files left; ");
        }},
       {"save.dat with mode 000", true, false, false, true, unreadable("save.dat", false), nullptr,
        [&](const fs::path& root) { return Unchanged(root / "game" / "save.dat", save, 0); }},

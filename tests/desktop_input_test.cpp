@@ -15,8 +15,9 @@ std::string At(Pt p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
 // A folder holding a saved game, so Load is offered at start-up.
 void MakeSave(const fs::path& dir) {
-  ScriptResult r = RunScript(dir, "seed 3\nstart\n" + Click(SlotAt(0, 0)) + "\n" + Click(HotSpot(kStart)) +
-                                      "\nwait 1500\n" + Click(HotSpot(kEnd)) + "\n" + Click(MenuAt(90)) + "\n");
+  ScriptResult r =
+      RunScript(dir, "seed 3\nstart\n" + Click(SlotAt(0, 0)) + "\n" + Click(HotSpot(kStart)) +
+                         "\nwait 1500\n" + Click(HotSpot(kEnd)) + "\n" + Click(MenuAt(90)) + "\n");
   ASSERT_EQ(r.rc, 0) << r.err;
   ASSERT_TRUE(fs::exists(dir / "save.dat"));
 }
@@ -138,7 +139,8 @@ TEST(WindowDrag, TheNextDragStartsWhereTheWindowManagerPutTheWindow) {
   s.Do("moved 200 150");
   EXPECT_EQ(s.State()["Window"], Json({{"Left", 200}, {"Top", 150}}));
   s.Do("down 3 200\nmove 6 203 left\nup 6 203");
-  EXPECT_EQ(s.State()["Window"], Json({{"Left", 203}, {"Top", 153}})) << "the grabbed point stays under the pointer";
+  EXPECT_EQ(s.State()["Window"], Json({{"Left", 203}, {"Top", 153}}))
+      << "the grabbed point stays under the pointer";
 }
 
 // Random presses, releases, chords, double clicks, moves and waits over the
@@ -147,11 +149,13 @@ TEST(WindowDrag, TheNextDragStartsWhereTheWindowManagerPutTheWindow) {
 TEST(RandomInput, EveryLineLeavesAStateTheGameCanBeIn) {
   TempDir save;
   MakeSave(save.path());
+  // clang-format off
   const std::vector<Pt> targets = {
       HotSpot(kStart), HotSpot(kEnd),  HotSpot(kLoad),  HotSpot(kPause), HotSpot(kMirrorLR),
       HotSpot(kMirrorTB), SlotAt(0, 0), SlotAt(1, 0), SlotAt(3, 0),    Cell(0),
       Cell(5),         Cell(15),       MenuAt(70),      MenuAt(90),      MenuAt(110),
       MenuAt(130),     {3, 200},       {370, 300},      TrackRight(),    ArrowLeft()};
+  // clang-format on
   const char* const buttons[] = {"left", "left", "left", "right", "middle"};
   std::mt19937 rng(1214);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -167,27 +171,19 @@ TEST(RandomInput, EveryLineLeavesAStateTheGameCanBeIn) {
       const std::string b = buttons[pick(5)];
       switch (pick(8)) {
         case 0:
-        case 1:
-          script += "click " + At(p) + " " + b + "\n";
-          break;
+        case 1: script += "click " + At(p) + " " + b + "\n"; break;
         case 2:
           if (held.insert(b).second) script += "down " + At(p) + " " + b + "\n";
           break;
         case 3:
           if (held.erase(b)) script += "up " + At(p) + " " + b + "\n";
           break;
-        case 4:
-          script += "dblclick " + At(p) + " " + b + "\n";
-          break;
+        case 4: script += "dblclick " + At(p) + " " + b + "\n"; break;
         case 5:
           script += "move " + At(p) + " " + (held.empty() ? std::string("none") : *held.begin()) + "\n";
           break;
-        case 6:
-          script += "wait " + std::to_string(pick(400)) + "\n";
-          break;
-        default:
-          script += "tick clock\n";
-          break;
+        case 6: script += "wait " + std::to_string(pick(400)) + "\n"; break;
+        default: script += "tick clock\n"; break;
       }
     }
     std::istringstream in(script);

@@ -427,9 +427,9 @@ TEST(Tray, ScrollBarBringsEverySlotIntoView) {
 
 TEST(Text, GlyphsHaveSoftEdgesAndFullStems) {
   platform::SetTextTwipsPerPixel(15);
-  for (const platform::Font& f : {platform::Font{app::kJapaneseFace, 12, false},
-                                  platform::Font{app::kJapaneseFace, 9, false},
-                                  platform::Font{app::kDefaultFace, 22, false}}) {
+  for (const platform::Font& f :
+       {platform::Font{app::kJapaneseFace, 12, false}, platform::Font{app::kJapaneseFace, 9, false},
+        platform::Font{app::kDefaultFace, 22, false}}) {
     SCOPED_TRACE(f.Face + " " + std::to_string(f.Size));
     const platform::TextImage& img = platform::RenderText(f, "Kel");
     int soft = 0, full = 0;
@@ -449,8 +449,8 @@ TEST(Text, TheClearScreensTitleFitsItsScreenWithItsShadow) {
     SCOPED_TRACE(twips);
     platform::SetTextTwipsPerPixel(twips);
     double points = std::floor(twips / 15.0 * 22);
-    const platform::TextImage& img = platform::RenderText(platform::Font{app::kDefaultFace, points, false},
-                                                          "Congratulation");
+    const platform::TextImage& img =
+        platform::RenderText(platform::Font{app::kDefaultFace, points, false}, "Congratulation");
     EXPECT_GT(img.Width, 100);
     EXPECT_LE(5 + img.Width, 192);
   }
@@ -623,10 +623,11 @@ TEST(Clock, CarriesAndStopsAtTheTopFromALoadedGame) {
   struct Case {
     int h, m, sec;
     const char *first, *second;
-  } cases[] = {
-      {0, 0, 59, "0:01:00", "0:01:01"}, {0, 59, 59, "1:00:00", "1:00:01"}, {9, 59, 58, "9:59:59", "9:59:59"},
-      // Saved at the limit: the standing clock is shown all the same.
-      {9, 59, 59, "9:59:59", "9:59:59"}};
+  } cases[] = {{0, 0, 59, "0:01:00", "0:01:01"},
+               {0, 59, 59, "1:00:00", "1:00:01"},
+               {9, 59, 58, "9:59:59", "9:59:59"},
+               // Saved at the limit: the standing clock is shown all the same.
+               {9, 59, 59, "9:59:59", "9:59:59"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     SaveFile f = SaveFile::Parse(ValidSave().bytes);
@@ -825,7 +826,7 @@ TEST(SaveLoad, DamagedSaveBoxWaitsForOk) {
     SCOPED_TRACE(c.name);
     TempDir d;
     WriteBytes(d / "save.dat", f.Bytes());
-    Session s(d.path());
+    Session s(d.path(), Session::kBoxesHeld);
     s.Do("messagebox 1\nstart");
     const Surface choosing = s.Shot();
     s.Do(Click(HotSpot(kLoad)) + "\n" + Click(MenuAt(65)));
@@ -843,10 +844,9 @@ TEST(SaveLoad, DamagedSaveBoxWaitsForOk) {
     // Nothing gets past it: presses on the game, the other keys, a right
     // click and a click beside OK, a press slid off OK, time passing.
     s.Do(Click(HotSpot(kEnd)) + "\n" + Click(SlotAt(0, 0)) + "\nkey escape\nkey other\n" +
-         Click(ok, "right") + "\n" + Click({ok.x + 60, ok.y}) + "\ndown " + std::to_string(ok.x) +
-         " " + std::to_string(ok.y) + "\nmove " + std::to_string(ok.x) + " " +
-         std::to_string(ok.y + 40) + " left\nup " + std::to_string(ok.x) + " " +
-         std::to_string(ok.y + 40) + "\nwait 3000");
+         Click(ok, "right") + "\n" + Click({ok.x + 60, ok.y}) + "\ndown " + std::to_string(ok.x) + " " +
+         std::to_string(ok.y) + "\nmove " + std::to_string(ok.x) + " " + std::to_string(ok.y + 40) +
+         " left\nup " + std::to_string(ok.x) + " " + std::to_string(ok.y + 40) + "\nwait 3000");
     ASSERT_TRUE(s.Query("box").is_object()) << "the box went without OK";
     Json st = s.State();
     EXPECT_EQ(st["Mode"], 6);
@@ -1075,13 +1075,12 @@ TEST(Script, BadLinesStopTheRunNamingTheLine) {
   for (auto it = st.begin(); it != st.end(); ++it) keys.push_back(it.key());
   std::sort(keys.begin(), keys.end());
   std::vector<std::string> contract = {
-      "AssetBase",    "BoardFresh", "ChaseStep",  "ClickCol",   "ClickRow", "ClickX",
-      "ClickY",       "Heading",    "Hsr01",      "LastSecond", "LblTime",  "Lblbutton",
-      "Mode",         "Overlay",    "Paused",     "PicBox",     "PicMain",  "PicSel",
-      "Pieces",       "SaveRec",    "SceneCount", "ScoreRec",   "SelPiece", "SelStage",
-      "ShpSel",       "SpritePos",  "StepX",      "StepY",      "TargetX",  "TargetY",
-      "TimAnimation", "TimTime",    "TurnRate",   "Window",     "presents", "running",
-      "Focus",        "MenuRow"};
+      "AssetBase", "BoardFresh", "ChaseStep",    "ClickCol", "ClickRow",  "ClickX",  "ClickY",
+      "Heading",   "Hsr01",      "LastSecond",   "LblTime",  "Lblbutton", "Mode",    "Overlay",
+      "Paused",    "PicBox",     "PicMain",      "PicSel",   "Pieces",    "SaveRec", "SceneCount",
+      "ScoreRec",  "SelPiece",   "SelStage",     "ShpSel",   "SpritePos", "StepX",   "StepY",
+      "TargetX",   "TargetY",    "TimAnimation", "TimTime",  "TurnRate",  "Window",  "presents",
+      "running",   "Focus",      "MenuRow"};
   std::sort(contract.begin(), contract.end());
   EXPECT_EQ(keys, contract);
 }

@@ -23,8 +23,8 @@ TEST(Focus, ArrowsAndTabMoveIt) {
   };
   using M = FocusMove;
   const Case cases[] = {
-      {Focus::Board, 0, 0, M::Left, Focus::Board, 0},      // the left edge holds
-      {Focus::Board, 0, 0, M::Up, Focus::Board, 0},        // so does the top
+      {Focus::Board, 0, 0, M::Left, Focus::Board, 0},  // the left edge holds
+      {Focus::Board, 0, 0, M::Up, Focus::Board, 0},    // so does the top
       {Focus::Board, 0, 0, M::Right, Focus::Board, 1},
       {Focus::Board, 0, 0, M::Down, Focus::Board, 4},
       {Focus::Board, 5, 0, M::Up, Focus::Board, 1},
@@ -33,17 +33,17 @@ TEST(Focus, ArrowsAndTabMoveIt) {
       {Focus::Board, 7, 0, M::Right, Focus::Buttons, 2},   // row 1 (y 76-140): Load
       {Focus::Board, 11, 0, M::Right, Focus::Buttons, 3},  // row 2 (y 140-204): Pause
       {Focus::Board, 15, 0, M::Right, Focus::Buttons, 5},
-      {Focus::Board, 12, 0, M::Down, Focus::Tray, 0},      // the bottom row goes to the tray
+      {Focus::Board, 12, 0, M::Down, Focus::Tray, 0},  // the bottom row goes to the tray
       {Focus::Board, 13, 0, M::Down, Focus::Tray, 1},
       {Focus::Board, 15, 0, M::Down, Focus::Tray, 3},
-      {Focus::Board, 12, 748, M::Down, Focus::Tray, 11},   // the slot under it, as scrolled
+      {Focus::Board, 12, 748, M::Down, Focus::Tray, 11},  // the slot under it, as scrolled
       {Focus::Tray, 0, 0, M::Left, Focus::Tray, 0},
       {Focus::Tray, 15, 748, M::Right, Focus::Tray, 15},
       {Focus::Tray, 4, 0, M::Right, Focus::Tray, 5},
       {Focus::Tray, 4, 0, M::Down, Focus::Tray, 4},
       {Focus::Tray, 1, 0, M::Up, Focus::Board, 13},
       {Focus::Tray, 3, 0, M::Up, Focus::Board, 15},
-      {Focus::Tray, 4, 0, M::Up, Focus::Buttons, 5},       // right of the board
+      {Focus::Tray, 4, 0, M::Up, Focus::Buttons, 5},  // right of the board
       {Focus::Tray, 13, 748, M::Up, Focus::Board, 14},
       {Focus::Buttons, 0, 0, M::Up, Focus::Buttons, 0},
       {Focus::Buttons, 0, 0, M::Down, Focus::Buttons, 1},
@@ -68,11 +68,11 @@ TEST(Focus, ArrowsAndTabMoveIt) {
   }
   // Tab comes back to where the focus was in each area.
   Focus f;
-  f = kel::MoveFocus(f, M::Right, 0);      // cell 1
-  f = kel::MoveFocus(f, M::Next, 0);       // tray 0
-  f = kel::MoveFocus(f, M::Right, 0);      // tray 1
-  f = kel::MoveFocus(f, M::Next, 0);       // buttons 0
-  f = kel::MoveFocus(f, M::Down, 0);       // End
+  f = kel::MoveFocus(f, M::Right, 0);  // cell 1
+  f = kel::MoveFocus(f, M::Next, 0);   // tray 0
+  f = kel::MoveFocus(f, M::Right, 0);  // tray 1
+  f = kel::MoveFocus(f, M::Next, 0);   // buttons 0
+  f = kel::MoveFocus(f, M::Down, 0);   // End
   f = kel::MoveFocus(f, M::Next, 0);
   EXPECT_EQ(f.area, Focus::Board);
   EXPECT_EQ(f.index, 1);
@@ -89,7 +89,7 @@ TEST(Focus, ArrowsAndTabMoveIt) {
 
 TEST(Focus, TheTrayScrollsToShowTheSlotWithItsFrame) {
   EXPECT_EQ(kel::ScrollToShow(0, 0), 0);
-  EXPECT_EQ(kel::ScrollToShow(4, 0), 0);       // 273..340 inside 342
+  EXPECT_EQ(kel::ScrollToShow(4, 0), 0);  // 273..340 inside 342
   EXPECT_EQ(kel::ScrollToShow(5, 0), 68 * 5 + 70 - 342);
   EXPECT_EQ(kel::ScrollToShow(15, 0), 748);
   EXPECT_EQ(kel::ScrollToShow(0, 748), 0);
@@ -221,20 +221,24 @@ std::vector<KeyCase> PlayKeys() {
   v.push_back({"space on cell 5", "key left\nkey right\nkey down\n", "key space", at(Cell(5))});
   v.push_back({"keypad enter on cell 15", "key left\n" + Repeat("key right", 3) + Repeat("key down", 3),
                "key enter", at(Cell(15))});
-  v.push_back({"escape on cell 6", "key left\nkey right\nkey right\nkey down\n", "key escape", at(Cell(6), "right")});
+  v.push_back(
+      {"escape on cell 6", "key left\nkey right\nkey right\nkey down\n", "key escape", at(Cell(6), "right")});
   for (int k : {0, 1, 2, 7}) {
-    v.push_back({"enter on slot " + std::to_string(k), "key left\nkey tab\n" + Repeat("key right", k), "key return",
-                 [k](const Aim& a) { return Click(SlotAt(k, a.scroll)); }});
+    v.push_back({"enter on slot " + std::to_string(k), "key left\nkey tab\n" + Repeat("key right", k),
+                 "key return", [k](const Aim& a) { return Click(SlotAt(k, a.scroll)); }});
   }
   v.push_back({"escape on slot 2", "key left\nkey tab\nkey right\nkey right\n", "key escape",
                [](const Aim& a) { return Click(SlotAt(2, a.scroll), "right"); }});
   for (int i = 0; i < 6; ++i)
-    v.push_back({"enter on button " + std::to_string(i), "key left\nkey tab\nkey tab\n" + Repeat("key down", i),
-                 "key return", at(HotSpot(i))});
-  v.push_back({"escape on a button", "key left\nkey right\nkey tab\nkey tab\n", "key escape", at(Cell(1), "right")});
-  const std::pair<const char*, int> shortcuts[] = {{"h", kMirrorLR}, {"v", kMirrorTB}, {"p", kPause}, {"s", kStart},
-                                                   {"l", kLoad},     {"q", kEnd},       {"ctrl+q", kEnd}};
-  for (const auto& [k, i] : shortcuts) v.push_back({std::string("shortcut ") + k, "", std::string("key ") + k, at(HotSpot(i))});
+    v.push_back({"enter on button " + std::to_string(i),
+                 "key left\nkey tab\nkey tab\n" + Repeat("key down", i), "key return", at(HotSpot(i))});
+  v.push_back(
+      {"escape on a button", "key left\nkey right\nkey tab\nkey tab\n", "key escape", at(Cell(1), "right")});
+  const std::pair<const char*, int> shortcuts[] = {{"h", kMirrorLR}, {"v", kMirrorTB}, {"p", kPause},
+                                                   {"s", kStart},    {"l", kLoad},     {"q", kEnd},
+                                                   {"ctrl+q", kEnd}};
+  for (const auto& [k, i] : shortcuts)
+    v.push_back({std::string("shortcut ") + k, "", std::string("key ") + k, at(HotSpot(i))});
   // Keys that are the desktop's do nothing, as no click at all.
   v.push_back({"ctrl+h", "", "key ctrl+h", [](const Aim&) { return std::string(); }});
   v.push_back({"alt+q", "", "key alt+q", [](const Aim&) { return std::string(); }});
@@ -252,10 +256,10 @@ std::vector<KeyCase> MenuKeys() {
   auto up = [](const Aim& a) { return a.lit < 0 ? a.rows - 1 : std::max(0, a.lit - 1); };
   v.push_back({"down", "", "key down", [=](const Aim& a) { return lightRow(down(a)); }});
   v.push_back({"up", "", "key up", [=](const Aim& a) { return lightRow(up(a)); }});
-  v.push_back({"down, enter", "key down\n", "key return",
-               [=](const Aim& a) { return chooseRow(down(a)); }});
-  v.push_back({"down, down, space", "key down\nkey down\n", "key space",
-               [=](const Aim& a) { return chooseRow(down(Aim{0, a.rows, down(a)})); }});
+  v.push_back({"down, enter", "key down\n", "key return", [=](const Aim& a) { return chooseRow(down(a)); }});
+  v.push_back({"down, down, space", "key down\nkey down\n", "key space", [=](const Aim& a) {
+                 return chooseRow(down(Aim{0, a.rows, down(a)}));
+               }});
   v.push_back({"up, keypad enter", "key up\n", "key enter", [=](const Aim& a) { return chooseRow(up(a)); }});
   v.push_back({"enter", "", "key return", [=](const Aim& a) {
                  // Nothing lit: a release above the rows, which only sounds.
@@ -263,13 +267,15 @@ std::vector<KeyCase> MenuKeys() {
                }});
   v.push_back({"escape", "", "key escape", [=](const Aim& a) { return chooseRow(a.rows - 1); }});
   const std::pair<const char*, int> shortcuts[] = {{"h", kMirrorLR}, {"v", kMirrorTB}, {"p", kPause},
-                                                   {"s", kStart},    {"l", kLoad},      {"q", kEnd}};
+                                                   {"s", kStart},    {"l", kLoad},     {"q", kEnd}};
   for (const auto& [k, i] : shortcuts) {
     const Pt p = HotSpot(i);
-    v.push_back({std::string("shortcut ") + k, "", std::string("key ") + k, [p](const Aim&) { return Click(p); }});
+    v.push_back(
+        {std::string("shortcut ") + k, "", std::string("key ") + k, [p](const Aim&) { return Click(p); }});
   }
   for (const char* k : {"left", "right", "tab"})
-    v.push_back({std::string("ignored ") + k, "", std::string("key ") + k, [](const Aim&) { return std::string(); }});
+    v.push_back(
+        {std::string("ignored ") + k, "", std::string("key ") + k, [](const Aim&) { return std::string(); }});
   return v;
 }
 
@@ -281,7 +287,7 @@ struct Outcome {
 };
 
 Outcome Play(const fs::path& dir, const std::string& prefix, const std::string& focusKeys,
-            const std::string& action, const std::string& saveBytes) {
+             const std::string& action, const std::string& saveBytes) {
   TempDir d;
   if (!saveBytes.empty()) WriteBytes(d / "save.dat", saveBytes);
   const fs::path shot = d / "shot.png";
@@ -321,8 +327,11 @@ int ScrollAfter(const std::string& focusKeys) {
       shown = true;
       continue;
     }
-    FocusMove m = k == "left" ? FocusMove::Left : k == "right" ? FocusMove::Right : k == "up" ? FocusMove::Up
-                  : k == "down" ? FocusMove::Down : FocusMove::Next;
+    FocusMove m = k == "left"    ? FocusMove::Left
+                  : k == "right" ? FocusMove::Right
+                  : k == "up"    ? FocusMove::Up
+                  : k == "down"  ? FocusMove::Down
+                                 : FocusMove::Next;
     f = kel::MoveFocus(f, m, scroll);
     if (f.area == Focus::Tray) scroll = kel::ScrollToShow(f.index, scroll);
   }
@@ -344,7 +353,8 @@ TEST_P(KeyEqualsClick, InThisMode) {
   for (const KeyCase& k : sc.menu ? MenuKeys() : PlayKeys()) {
     SCOPED_TRACE(k.name);
     const Outcome byKey = Play(d.path(), sc.prefix, k.focusKeys, k.key, save);
-    const Outcome byClick = Play(d.path(), sc.prefix, k.focusKeys, k.click(Aim{ScrollAfter(k.focusKeys), sc.rows, sc.lit}), save);
+    const Outcome byClick =
+        Play(d.path(), sc.prefix, k.focusKeys, k.click(Aim{ScrollAfter(k.focusKeys), sc.rows, sc.lit}), save);
     EXPECT_EQ(byKey.sounds, byClick.sounds);
     EXPECT_EQ(byKey.state, byClick.state);
     // A closed window shows nothing to compare.
@@ -388,7 +398,8 @@ std::string KeysTo(const Json& st, Focus::Area area, int index) {
     keys += Repeat(dc > 0 ? "key right" : "key left", std::abs(dc));
     keys += Repeat(dr > 0 ? "key down" : "key up", std::abs(dr));
   } else {
-    keys += Repeat(index > i ? (area == Focus::Tray ? "key right" : "key down") : (area == Focus::Tray ? "key left" : "key up"),
+    keys += Repeat(index > i ? (area == Focus::Tray ? "key right" : "key down")
+                             : (area == Focus::Tray ? "key left" : "key up"),
                    std::abs(index - i));
   }
   return keys;
@@ -510,15 +521,14 @@ TEST(Wheel, OneSlotANotchOverTheTrayOrItsBarClamped) {
     int want;
   };
   const Step steps[] = {
-      {"wheel 100 320 1", 68},      // over a slot
-      {"wheel 15 300 2", 204},      // over the viewport's edge
-      {"wheel 200 367 1", 272},     // over the scroll bar
-      {"wheel 200 367 -1", 204},    // back
-      {"wheel 100 320 100", 748},   // clamped at the end
-      {"wheel 100 320 1", 748},
-      {"wheel 100 100 -1", 748},    // over the board: nothing
-      {"wheel 300 200 -1", 748},    // over the buttons: nothing
-      {"wheel 100 320 -100", 0},    // clamped at the start
+      {"wheel 100 320 1", 68},                                // over a slot
+      {"wheel 15 300 2", 204},                                // over the viewport's edge
+      {"wheel 200 367 1", 272},                               // over the scroll bar
+      {"wheel 200 367 -1", 204},                              // back
+      {"wheel 100 320 100", 748},                             // clamped at the end
+      {"wheel 100 320 1", 748},   {"wheel 100 100 -1", 748},  // over the board: nothing
+      {"wheel 300 200 -1", 748},                              // over the buttons: nothing
+      {"wheel 100 320 -100", 0},                              // clamped at the start
       {"wheel 100 320 -1", 0},
   };
   for (const Step& st : steps) {

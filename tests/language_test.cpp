@@ -123,11 +123,13 @@ TEST_F(SourceTexts, EachLanguageTranslatesEveryTextAndEachRowFits) {
 }
 
 // The End menu open over a game, as a player sees it.
-kel::platform::Surface EndMenuShot(const std::string& language, const fs::path& dir, const std::string& name) {
+kel::platform::Surface EndMenuShot(const std::string& language, const fs::path& dir,
+                                   const std::string& name) {
   const fs::path shot = dir / (name + ".png");
   std::string script = language.empty() ? "" : "language " + language + "\n";
-  script += "seed 3\nstart\nclick 43 320\nwait 200\nclick 298 22\nwait 200\nclick 340 58\nmove 100 100\nshot " +
-            shot.string() + "\n";
+  script +=
+      "seed 3\nstart\nclick 43 320\nwait 200\nclick 298 22\nwait 200\nclick 340 58\nmove 100 100\nshot " +
+      shot.string() + "\n";
   kel::test::ScriptResult r = kel::test::RunScript(dir, script);
   EXPECT_EQ(r.rc, 0) << r.err;
   return kel::test::LoadPng(shot);

@@ -79,16 +79,42 @@ TEST(MessageBox, OnlyOkByClickOrEnterLeavesIt) {
     std::function<std::vector<InputEvent>(int, int)> input;
     bool dismissed;
   } cases[] = {
-      {"left click on OK", [](int x, int y) { return std::vector{Fixture::Mouse(K::MouseDown, x, y), Fixture::Mouse(K::MouseUp, x, y)}; }, true},
+      {"left click on OK",
+       [](int x, int y) {
+         return std::vector{Fixture::Mouse(K::MouseDown, x, y), Fixture::Mouse(K::MouseUp, x, y)};
+       },
+       true},
       {"Return", [](int, int) { return std::vector{Fixture::Key(kKeyReturn)}; }, true},
       {"keypad Enter", [](int, int) { return std::vector{Fixture::Key(kKeyKeypadEnter)}; }, true},
       {"Escape", [](int, int) { return std::vector{Fixture::Key(kKeyEscape)}; }, false},
       {"another key", [](int, int) { return std::vector{Fixture::Key(kKeyOther)}; }, false},
-      {"right click on OK", [](int x, int y) { return std::vector{Fixture::Mouse(K::MouseDown, x, y, kRight), Fixture::Mouse(K::MouseUp, x, y, kRight)}; }, false},
-      {"click beside OK", [](int x, int y) { return std::vector{Fixture::Mouse(K::MouseDown, x + 50, y), Fixture::Mouse(K::MouseUp, x + 50, y)}; }, false},
-      {"press on OK, release off it", [](int x, int y) { return std::vector{Fixture::Mouse(K::MouseDown, x, y), Fixture::Mouse(K::MouseMove, x, y + 40), Fixture::Mouse(K::MouseUp, x, y + 40)}; }, false},
-      {"press off OK, release on it", [](int x, int y) { return std::vector{Fixture::Mouse(K::MouseDown, x, y + 40), Fixture::Mouse(K::MouseUp, x, y)}; }, false},
-      {"a press on the window beneath", [](int, int) { return std::vector{Fixture::Mouse(K::MouseDown, 5, 5), Fixture::Mouse(K::MouseUp, 5, 5)}; }, false},
+      {"right click on OK",
+       [](int x, int y) {
+         return std::vector{Fixture::Mouse(K::MouseDown, x, y, kRight),
+                            Fixture::Mouse(K::MouseUp, x, y, kRight)};
+       },
+       false},
+      {"click beside OK",
+       [](int x, int y) {
+         return std::vector{Fixture::Mouse(K::MouseDown, x + 50, y), Fixture::Mouse(K::MouseUp, x + 50, y)};
+       },
+       false},
+      {"press on OK, release off it",
+       [](int x, int y) {
+         return std::vector{Fixture::Mouse(K::MouseDown, x, y), Fixture::Mouse(K::MouseMove, x, y + 40),
+                            Fixture::Mouse(K::MouseUp, x, y + 40)};
+       },
+       false},
+      {"press off OK, release on it",
+       [](int x, int y) {
+         return std::vector{Fixture::Mouse(K::MouseDown, x, y + 40), Fixture::Mouse(K::MouseUp, x, y)};
+       },
+       false},
+      {"a press on the window beneath",
+       [](int, int) {
+         return std::vector{Fixture::Mouse(K::MouseDown, 5, 5), Fixture::Mouse(K::MouseUp, 5, 5)};
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,7 +246,8 @@ TEST(LongRun, RenderedTextsAndSoundsStayBounded) {
   const Font font{"", 10, false};
   const TextImage first = RenderText(font, "0:00:00");
   // Ten hours of clock labels: one new text a second.
-  for (int s = 1; s < 36000; s += 7) RenderText(font, std::to_string(s / 3600) + ":" + std::to_string(s % 3600));
+  for (int s = 1; s < 36000; s += 7)
+    RenderText(font, std::to_string(s / 3600) + ":" + std::to_string(s % 3600));
   EXPECT_LE(TextImagesKept(), 64u);
   const TextImage& again = RenderText(font, "0:00:00");
   EXPECT_EQ(again.Width, first.Width);

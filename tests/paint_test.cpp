@@ -92,7 +92,8 @@ struct Scene {
         auto box = std::make_unique<PictureBox>("box", colour);
         box->Image.Resize(pick(0, 20), pick(0, 20), colour ^ 0x00FF00);
         for (int y = 0; y < box->Image.Height(); ++y)
-          for (int x = 0; x < box->Image.Width(); ++x) box->Image.Set(x, y, colour + static_cast<Color>(x * 7 + y));
+          for (int x = 0; x < box->Image.Width(); ++x)
+            box->Image.Set(x, y, colour + static_cast<Color>(x * 7 + y));
         c = std::move(box);
       } else if (kind == 1) {
         c = std::make_unique<Shape>("frame", colour);

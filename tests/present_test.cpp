@@ -43,11 +43,12 @@ class RectBackend : public platform::HeadlessBackend {
     shown = frame;
   }
 
-  std::vector<Rect> lastChanged;
-  void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) override {
+  platform::DamageList lastChanged;
+  void PresentChanged(const Surface& frame, const platform::DamageList& changed) override {
     lastChanged = changed;
     Present(frame);
-    if (shown.Width() != frame.Width() || shown.Height() != frame.Height()) shown.Resize(frame.Width(), frame.Height(), 0x123456);
+    if (shown.Width() != frame.Width() || shown.Height() != frame.Height())
+      shown.Resize(frame.Width(), frame.Height(), 0x123456);
     for (const Rect& r : changed) {
       const Rect c = r.Intersect(Rect{0, 0, frame.Width(), frame.Height()});
       pixelsSent += static_cast<long>(c.w) * c.h;
@@ -109,7 +110,7 @@ struct Rig {
     if (!memo.valid || memo.pieces != gm.s.Pieces || memo.mode != gm.s.Mode) return;
     for (size_t k = 0; k < memo.surfaces.size(); ++k)
       if (memo.surfaces[k]->Version() != memo.versions[k]) return;
-    std::vector<Rect> changed;
+    platform::DamageList changed;
     if (boardSeen != memo.versions[3] && gm.PicMain.Image.ChangedSince(boardSeen, changed)) {
       Surface covered(256, 256, 0);
       for (const Rect& r : changed) covered.FillRect(r.x, r.y, r.w, r.h, 1);
@@ -215,14 +216,17 @@ TEST(PresentChanged, AWholeGameShowsWhatPaintingItWholeShows) {
   g.Click(60, MenuRow(2));  // another picture
   g.Wait(800);
   EXPECT_EQ(g.mismatches, 0) << "the window composed piece by piece differs, first after " << g.firstMismatch;
-  EXPECT_EQ(g.backend.wrong, 0) << "a backend keeping the changed rectangles is wrong from " << g.backend.firstWrong;
-  EXPECT_EQ(g.tileMismatches, 0) << "tiles redrawn in parts differ from the whole, first after " << g.firstTileMismatch;
+  EXPECT_EQ(g.backend.wrong, 0) << "a backend keeping the changed rectangles is wrong from "
+                                << g.backend.firstWrong;
+  EXPECT_EQ(g.tileMismatches, 0) << "tiles redrawn in parts differ from the whole, first after "
+                                 << g.firstTileMismatch;
   EXPECT_GT(g.tileChecks, 100);
   EXPECT_GT(g.backend.presents, 100);
   // The point of it: an animating board is a fraction of the window, and
   // of it only where the sprites moved is drawn again.
   EXPECT_LT(g.boardPixelsChanged, g.boardRedraws * 256L * 256 * 3 / 4);
-  EXPECT_LT(g.backend.pixelsSent, static_cast<long>(g.backend.presents) * platform::Ui::kWidth * platform::Ui::kHeight / 2);
+  EXPECT_LT(g.backend.pixelsSent,
+            static_cast<long>(g.backend.presents) * platform::Ui::kWidth * platform::Ui::kHeight / 2);
 }
 
 // A window that lost its picture (SDL made its surface anew) gets it whole
@@ -319,11 +323,17 @@ TEST(PresentChanged, ControlsChangedAtRandom) {
               const int x = pick(-10, im.Width()), y = pick(-10, im.Height());
               switch (pick(0, 6)) {
                 case 0: im.FillRect(x, y, pick(1, 40), pick(1, 40), ink); break;
-                case 1: if (im.Contains(x, y)) im.Set(x, y, ink); break;
-                case 2: BitBlt(im, x, y, sprite.Width(), sprite.Height(), sprite, 0, 0, platform::Rop::Invert); break;
+                case 1:
+                  if (im.Contains(x, y)) im.Set(x, y, ink);
+                  break;
+                case 2:
+                  BitBlt(im, x, y, sprite.Width(), sprite.Height(), sprite, 0, 0, platform::Rop::Invert);
+                  break;
                 case 3: im.Clear(); break;
                 case 4: im.FillAround(im.BackColor, Rect{x, y, pick(0, 50), pick(0, 50)}); break;
-                case 5: if (y >= 0 && y < im.Height()) im.Row(y)[0] = ink; break;
+                case 5:
+                  if (y >= 0 && y < im.Height()) im.Row(y)[0] = ink;
+                  break;
                 default: BitBlt(im, x, y, 9, 9, sprite, 0, 0, platform::Rop::Copy); break;
               }
             }

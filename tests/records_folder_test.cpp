@@ -122,7 +122,8 @@ TEST_F(RecordsFolderTest, ProgramFolderWhenWritableElseTheUsersDataFolder) {
   prog.SaveRec.State = "beside the program";
   prog.ScoreRec.BestTimes[0] = "0:02:02";
   data.ScoreRec.BestTimes[0] = "0:03:03";
-  const std::vector<uint8_t> progSave = EncodeSaveRecord(prog.SaveRec), progScore = EncodeScoreRecord(prog.ScoreRec);
+  const std::vector<uint8_t> progSave = EncodeSaveRecord(prog.SaveRec),
+                             progScore = EncodeScoreRecord(prog.ScoreRec);
   enum Data { kNothing, kEmptyFile, kRecord };
   struct Case {
     const char* what;
@@ -130,15 +131,16 @@ TEST_F(RecordsFolderTest, ProgramFolderWhenWritableElseTheUsersDataFolder) {
     bool xdgSet;         // XDG_DATA_HOME = <root>/data
     const char* xdgRaw;  // used instead when not null
     bool homeWritable;
-    const char* want;  // relative to the tree
-    bool progRecords;  // save.dat and Score.dat beside the program
-    Data dataHolds;    // score.dat in <root>/data/kel beforehand
-    const char* reads; // the first best time the chosen score.dat reads
+    const char* want;   // relative to the tree
+    bool progRecords;   // save.dat and Score.dat beside the program
+    Data dataHolds;     // score.dat in <root>/data/kel beforehand
+    const char* reads;  // the first best time the chosen score.dat reads
   };
   const Case cases[] = {
-      {"read-only program folder: the data folder", false, true, nullptr, true, "data/kel", false, kNothing, ""},
-      {"read-only, no XDG_DATA_HOME: under the home", false, false, nullptr, true,
-       "home/.local/share/kel", false, kNothing, ""},
+      {"read-only program folder: the data folder", false, true, nullptr, true, "data/kel", false, kNothing,
+       ""},
+      {"read-only, no XDG_DATA_HOME: under the home", false, false, nullptr, true, "home/.local/share/kel",
+       false, kNothing, ""},
       {"read-only, a relative XDG_DATA_HOME is ignored", false, false, "rel/data", true,
        "home/.local/share/kel", false, kNothing, ""},
       {"writable program folder: records stay beside the binary", true, true, nullptr, true, "prog", false,
@@ -146,12 +148,12 @@ TEST_F(RecordsFolderTest, ProgramFolderWhenWritableElseTheUsersDataFolder) {
       {"writable, whatever the environment", true, false, nullptr, false, "prog", false, kNothing, ""},
       {"nowhere to write: the program folder, read as it is", false, false, nullptr, false, "prog", false,
        kNothing, ""},
-      {"read-only, holding records: copied into the data folder", false, true, nullptr, true, "data/kel", true,
-       kNothing, "0:02:02"},
-      {"read-only, holding records, the data folder has its own: kept", false, true, nullptr, true, "data/kel",
-       true, kRecord, "0:03:03"},
-      {"read-only, holding records, an empty file from an earlier start: copied over it", false, true, nullptr,
-       true, "data/kel", true, kEmptyFile, "0:02:02"},
+      {"read-only, holding records: copied into the data folder", false, true, nullptr, true, "data/kel",
+       true, kNothing, "0:02:02"},
+      {"read-only, holding records, the data folder has its own: kept", false, true, nullptr, true,
+       "data/kel", true, kRecord, "0:03:03"},
+      {"read-only, holding records, an empty file from an earlier start: copied over it", false, true,
+       nullptr, true, "data/kel", true, kEmptyFile, "0:02:02"},
       {"writable, holding records: used where they are", true, true, nullptr, true, "prog", true, kNothing,
        "0:02:02"},
       {"nowhere to write, holding records: read as they are", false, false, nullptr, false, "prog", true,
@@ -163,9 +165,11 @@ TEST_F(RecordsFolderTest, ProgramFolderWhenWritableElseTheUsersDataFolder) {
     SetUp();
     if (c.progRecords) {
       std::ofstream(root_ / "prog" / "save.dat", std::ios::binary)
-          .write(reinterpret_cast<const char*>(progSave.data()), static_cast<std::streamsize>(progSave.size()));
+          .write(reinterpret_cast<const char*>(progSave.data()),
+                 static_cast<std::streamsize>(progSave.size()));
       std::ofstream(root_ / "prog" / "Score.dat", std::ios::binary)
-          .write(reinterpret_cast<const char*>(progScore.data()), static_cast<std::streamsize>(progScore.size()));
+          .write(reinterpret_cast<const char*>(progScore.data()),
+                 static_cast<std::streamsize>(progScore.size()));
     }
     if (c.dataHolds != kNothing) {
       fs::create_directory(root_ / "data" / "kel");

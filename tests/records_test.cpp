@@ -114,11 +114,11 @@ TEST(RecordLayout, ShortSaveFilesReadWhatIsWhole) {
     const char* state;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0, 0, ""},   {1, 0, 0, 0, 0, 0, ""},   // version cut after its first byte
-      {2, 91, 0, 0, 0, 0, ""},  {3, 91, 0, 0, 0, 0, ""},  {4, 91, 0, 5, 0, 0, ""},
-      {5, 91, 0, 5, 23, 0, ""}, {6, 91, 0, 5, 23, 2, ""}, {7, 91, 0, 5, 23, 2, ""},  // count cut
-      {8, 91, 0, 5, 23, 2, ""},                                                   // text missing
-      {9, 91, 0, 5, 23, 2, ""},                                                   // text cut
+      {0, 0, 0, 0, 0, 0, ""},      {1, 0, 0, 0, 0, 0, ""},  // version cut after its first byte
+      {2, 91, 0, 0, 0, 0, ""},     {3, 91, 0, 0, 0, 0, ""},  {4, 91, 0, 5, 0, 0, ""},
+      {5, 91, 0, 5, 23, 0, ""},    {6, 91, 0, 5, 23, 2, ""}, {7, 91, 0, 5, 23, 2, ""},  // count cut
+      {8, 91, 0, 5, 23, 2, ""},                                                         // text missing
+      {9, 91, 0, 5, 23, 2, ""},                                                         // text cut
       {10, 91, 0, 5, 23, 2, "AB"},
   };
   for (const Case& c : cases) {
@@ -145,8 +145,17 @@ TEST(RecordLayout, ScoreFileEndingInsideAFieldEmptiesItAndAllAfter) {
     int whole_texts;
   };
   const Case cases[] = {
-      {0, 0, 0}, {1, 3, 0}, {2, 3, 0}, {3, 3, 0}, {9, 3, 0}, {10, 3, 1}, {11, 3, 1},
-      {19, 3, 2}, {1 + 9 * 14 + 8, 3, 14}, {b.size(), 3, 15}, {b.size() + 50, 3, 15},
+      {0, 0, 0},
+      {1, 3, 0},
+      {2, 3, 0},
+      {3, 3, 0},
+      {9, 3, 0},
+      {10, 3, 1},
+      {11, 3, 1},
+      {19, 3, 2},
+      {1 + 9 * 14 + 8, 3, 14},
+      {b.size(), 3, 15},
+      {b.size() + 50, 3, 15},
   };
   Bytes padded = b;
   padded.resize(b.size() + 50, 0xAA);  // bytes after the record are ignored

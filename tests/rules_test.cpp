@@ -180,9 +180,8 @@ TEST(RulesClock, TextIsAlwaysSevenCharacters) {
     const char* text;
   };
   const Case table[] = {
-      {0, 7, 5, "0:07:05"}, {1, 0, 0, "1:00:00"},   {0, 0, 0, "0:00:00"},
-      {9, 59, 59, "9:59:59"}, {12, 3, 4, "9:03:04"}, {0, 60, 99, "0:59:59"},
-      {255, 255, 255, "9:59:59"},
+      {0, 7, 5, "0:07:05"},  {1, 0, 0, "1:00:00"},   {0, 0, 0, "0:00:00"},       {9, 59, 59, "9:59:59"},
+      {12, 3, 4, "9:03:04"}, {0, 60, 99, "0:59:59"}, {255, 255, 255, "9:59:59"},
   };
   for (const Case& c : table) EXPECT_EQ(ClockText(c.h, c.m, c.s), c.text);
 }
@@ -284,9 +283,8 @@ TEST(RulesCompletion, AcceptedTotalsByPicture) {
     int32_t total;
     bool any_picture, picture3;
   };
-  const Case table[] = {{16, true, true},      {272, true, true}, {4112, false, true},
-                        {65552, false, true},  {15, false, false}, {0, false, false},
-                        {-1, false, false},    {4097, false, false}};
+  const Case table[] = {{16, true, true},   {272, true, true}, {4112, false, true}, {65552, false, true},
+                        {15, false, false}, {0, false, false}, {-1, false, false},  {4097, false, false}};
   for (const Case& c : table) {
     SCOPED_TRACE(c.total);
     for (uint8_t picture : {0, 1, 2, 4, 255}) EXPECT_EQ(IsFinishedTotal(c.total, picture), c.any_picture);

@@ -52,9 +52,7 @@ struct Scene {
   State s;
   Draws draws;
 
-  void Tick() {
-    render::SceneStep(s, frame, work3, work4, work5, std::function<double()>(std::ref(draws)));
-  }
+  void Tick() { render::SceneStep(s, frame, work3, work4, work5, std::function<double()>(std::ref(draws))); }
   int CountInRow(int y, Color c) const {
     int n = 0;
     for (int x = 0; x < 256; ++x) n += frame.At(x, y) == c;
@@ -121,7 +119,7 @@ TEST(MoonAndSleigh, SleighFrameFollowsTheCounter) {
     Color colour;
     int width;
   };
-  const Case cases[] = {{1, kSleighB, 143}, {4, kSleighA, 145}, {7, kSleighB, 143},
+  const Case cases[] = {{1, kSleighB, 143},   {4, kSleighA, 145},   {7, kSleighB, 143},
                         {448, kSleighA, 145}, {449, kSleighB, 143}, {450, kSleighA, 145}};
   for (const Case& c : cases) {
     Scene sc = MoonScene();
@@ -163,7 +161,7 @@ TEST(MoonAndSleigh, OnePassIs151TicksThenRestartsAtNewHeights) {
     ++drawn;
   }
   EXPECT_EQ(drawn, 150);
-  EXPECT_EQ(sc.s.SpritePos[0].X, 262 + 3);  // the last drawn at 262
+  EXPECT_EQ(sc.s.SpritePos[0].X, 262 + 3);   // the last drawn at 262
   EXPECT_EQ(sc.s.SpritePos[1].X, -191 - 3);  // and at -191
   const Surface last = sc.frame;
 
@@ -229,10 +227,9 @@ TEST(WalkingSanta, FrameByCounterModFour) {
     int w, h;
   };
   const Case cases[] = {
-      {1, kSanta2, 129, 166}, {2, kSanta3, 133, 164}, {3, kSanta1, 129, 161},
-      {4, kSanta3, 133, 164}, {5, kSanta2, 129, 166}, {6, kSanta3, 133, 164},
-      {8, kSanta3, 133, 164}, {12, kSanta3, 133, 164}, {79, kSanta1, 129, 161},
-      {80, kSanta3, 133, 164},
+      {1, kSanta2, 129, 166},  {2, kSanta3, 133, 164},  {3, kSanta1, 129, 161}, {4, kSanta3, 133, 164},
+      {5, kSanta2, 129, 166},  {6, kSanta3, 133, 164},  {8, kSanta3, 133, 164}, {12, kSanta3, 133, 164},
+      {79, kSanta1, 129, 161}, {80, kSanta3, 133, 164},
   };
   for (const Case& c : cases) {
     Scene sc = SantaScene();
@@ -276,8 +273,8 @@ TEST(BallChase, RunnerStepsAreTruncatedToThirtyEqualSteps) {
     int targetX;  // floor(U * 255) drawn for x
     int stepX, reachedX;
   };
-  const Case cases[] = {{40, -2, 40}, {71, 0, 100}, {10, -3, 10}, {9, -3, 10},
-                        {100, 0, 100}, {254, 5, 250}, {0, -3, 10}, {130, 1, 130}};
+  const Case cases[] = {{40, -2, 40},  {71, 0, 100},  {10, -3, 10}, {9, -3, 10},
+                        {100, 0, 100}, {254, 5, 250}, {0, -3, 10},  {130, 1, 130}};
   for (const Case& c : cases) {
     Scene sc = BallScene();
     sc.s.SpritePos[0] = {100, 100};
@@ -417,7 +414,7 @@ TEST(SetupScene, ResetsTheSceneButNeverTheHeadings) {
     bool animates;
     int16_t count;  // SceneCount afterwards; -1: unchanged
   };
-  const Case cases[] = {{1, true, 0}, {2, true, 0}, {3, true, 20},
+  const Case cases[] = {{1, true, 0},   {2, true, 0},   {3, true, 20},
                         {0, false, -1}, {4, false, -1}, {255, false, -1}};
   for (const Case& c : cases) {
     State s;
@@ -457,8 +454,8 @@ TEST(SetupScene, LoadsTheSpritesOfTheAssetSet) {
     int16_t base;
     int id3, id4, id5;  // 0: not loaded
   };
-  const Case cases[] = {{1, 0, 18, 16, 17}, {2, 0, 19, 20, 21}, {3, 0, 0, 22, 23},
-                        {1, 30, 48, 46, 47}, {3, 30, 0, 52, 53}};
+  const Case cases[] = {
+      {1, 0, 18, 16, 17}, {2, 0, 19, 20, 21}, {3, 0, 0, 22, 23}, {1, 30, 48, 46, 47}, {3, 30, 0, 52, 53}};
   if (LoadBitmapResource(16).Empty()) GTEST_SKIP() << "the sprite art is not built in yet";
   for (const Case& c : cases) {
     State s;

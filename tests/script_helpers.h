@@ -1,5 +1,5 @@
 // Helpers for the scripted whole-game tests: a fresh folder per test, an
-// interactive kel-script session run in-process, PNG loading, reference
+// interactive kel-script session called directly, PNG loading, reference
 // pictures built straight from the bitmaps, and the clicks a player makes.
 #pragma once
 
@@ -10,15 +10,17 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,18 +81,33 @@ inline ScriptResult RunScript(const fs::path& dir, const std::string& script) {
 }
 
 // kel-script driven line by line, so a test can read the state and decide
-// its next click. The driver runs on its own thread, but only ever while the
-// test waits for it: Do() returns once the driver asks for its next line.
+// its next click: the lines go straight to the driver, numbered and stopped
+// at the first malformed one as kel-script's own loop does. A session that
+// keeps its boxes up (kBoxesHeld) runs the driver on a thread of its own:
+// a box holds the game inside the line that showed it, and the lines that
+// follow reach it through the driver's Step.
 class Session {
  public:
-  explicit Session(fs::path dir) : dir_(std::move(dir)), in_(*this), out_(*this) {
+  enum Boxes { kBoxesAnswered, kBoxesHeld };
+  explicit Session(fs::path dir, Boxes boxes = kBoxesAnswered) : dir_(std::move(dir)) {
+    if (boxes == kBoxesAnswered) {
+      driver_ = std::make_unique<script::Driver>(out_, dir_);
+      return;
+    }
     thread_ = std::thread([this] {
-      std::istream is(&in_);
-      std::ostream os(&out_);
-      int rc = script::Run(is, os, err_, dir_);
+      std::optional<std::string> error;
+      {
+        script::Driver d(out_, dir_, [this](std::string& line) { return Next(line); });
+        while (d.Step()) {
+        }
+        error = d.Error();
+      }
       SDL_TLSCleanup();  // SDL's per-thread error buffer would outlive it
       std::lock_guard<std::mutex> l(m_);
-      rc_ = rc;
+      if (error) {
+        err_ = "kel-script: " + *error + "\n";
+        rc_ = 2;
+      }
       done_ = true;
       cv_.notify_all();
     });
@@ -101,15 +118,27 @@ class Session {
 
   // Runs the lines; returns what they printed.
   std::string Do(const std::string& lines) {
-    std::unique_lock<std::mutex> l(m_);
-    if (done_) return {};
-    size_t from = text_.size();
-    pending_ += lines;
-    if (pending_.empty() || pending_.back() != '\n') pending_ += '\n';
-    idle_ = false;
-    cv_.notify_all();
-    cv_.wait(l, [this] { return idle_ || done_; });
-    return text_.substr(from);
+    std::istringstream in(lines.empty() || lines.back() != '\n' ? lines + '\n' : lines);
+    if (thread_.joinable()) {
+      std::unique_lock<std::mutex> l(m_);
+      if (done_) return {};
+      for (std::string line; std::getline(in, line);) pending_.push_back(line);
+      waiting_ = false;
+      cv_.notify_all();
+      cv_.wait(l, [this] { return waiting_ || done_; });
+      return TakeOut();
+    }
+    if (!driver_) return {};
+    for (std::string line; std::getline(in, line);) {
+      ++lines_;
+      if (auto e = driver_->Line(line)) {
+        err_ = "kel-script: line " + std::to_string(lines_) + ": " + *e + "\n";
+        rc_ = 2;
+        driver_.reset();
+        break;
+      }
+    }
+    return TakeOut();
   }
 
   // One command that prints one JSON line.
@@ -127,79 +156,57 @@ class Session {
   Surface Shot();
   Surface SurfaceNamed(const std::string& name);
 
-  // Ends the input and waits for the driver; its exit status.
+  // Ends the session (the game is gone afterwards); kel-script's exit status.
   int Finish() {
-    {
-      std::lock_guard<std::mutex> l(m_);
-      closed_ = true;
-      cv_.notify_all();
+    driver_.reset();
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> l(m_);
+        closed_ = true;
+        cv_.notify_all();
+      }
+      thread_.join();
     }
-    if (thread_.joinable()) thread_.join();
     return rc_;
   }
-  std::string Err() {
-    std::lock_guard<std::mutex> l(m_);
-    return done_ ? err_.str() : std::string();
-  }
+  // What the driver said about a malformed line.
+  std::string Err() const { return err_; }
   const fs::path& Dir() const { return dir_; }
 
  private:
-  class In : public std::streambuf {
-   public:
-    explicit In(Session& s) : s_(s) {}
-
-   protected:
-    int_type underflow() override {
-      std::unique_lock<std::mutex> l(s_.m_);
-      while (s_.pending_.empty() && !s_.closed_) {
-        s_.idle_ = true;
-        s_.cv_.notify_all();
-        s_.cv_.wait(l);
-      }
-      if (s_.pending_.empty()) return traits_type::eof();
-      buf_.swap(s_.pending_);
-      s_.pending_.clear();
-      setg(buf_.data(), buf_.data(), buf_.data() + buf_.size());
-      return traits_type::to_int_type(*gptr());
+  // The driver thread's next line: waits for one, and says it is waiting
+  // once every line given has run; false once the session is finished.
+  bool Next(std::string& line) {
+    std::unique_lock<std::mutex> l(m_);
+    if (pending_.empty()) {
+      waiting_ = true;
+      cv_.notify_all();
+      cv_.wait(l, [this] { return !pending_.empty() || closed_; });
+      if (pending_.empty()) return false;
     }
-
-   private:
-    Session& s_;
-    std::string buf_;
-  };
-  class Out : public std::streambuf {
-   public:
-    explicit Out(Session& s) : s_(s) {}
-
-   protected:
-    int_type overflow(int_type c) override {
-      if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        std::lock_guard<std::mutex> l(s_.m_);
-        s_.text_ += traits_type::to_char_type(c);
-      }
-      return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* p, std::streamsize n) override {
-      std::lock_guard<std::mutex> l(s_.m_);
-      s_.text_.append(p, static_cast<size_t>(n));
-      return n;
-    }
-
-   private:
-    Session& s_;
-  };
+    line = pending_.front();
+    pending_.pop_front();
+    return true;
+  }
+  std::string TakeOut() {
+    std::string printed = out_.str();
+    out_.str("");
+    return printed;
+  }
 
   fs::path dir_;
+  std::ostringstream out_;
+  std::unique_ptr<script::Driver> driver_;
+  int lines_ = 0;
+  int rc_ = 0;
+  std::string err_;
+  int shots_ = 0;
+  // The driver's own thread, with kBoxesHeld.
+  std::thread thread_;
   std::mutex m_;
   std::condition_variable cv_;
-  std::string pending_, text_;
-  bool idle_ = false, closed_ = false, done_ = false;
-  int rc_ = -1;
-  std::ostringstream err_;
-  int shots_ = 0;
-  In in_;
-  Out out_;
-  std::thread thread_;
+  std::deque<std::string> pending_;
+  bool waiting_ = false, done_ = false, closed_ = false;
 };
 
 // A PNG as a surface of 0x00RRGGBB pixels; empty when it cannot be read.
@@ -285,7 +292,8 @@ inline int CountCoverage(const Surface& img, int x0, int y0, int w, int h, platf
                          platform::Color ground = platform::kBlack) {
   auto far = [ground](platform::Color px) {
     for (int sh : {16, 8, 0})
-      if (std::abs(static_cast<int>((px >> sh) & 255) - static_cast<int>((ground >> sh) & 255)) >= 32) return true;
+      if (std::abs(static_cast<int>((px >> sh) & 255) - static_cast<int>((ground >> sh) & 255)) >= 32)
+        return true;
     return false;
   };
   int n = 0;

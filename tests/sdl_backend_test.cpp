@@ -30,15 +30,26 @@ TEST(WindowTracker, LateReportsDoNotPullTheWindowBack) {
       {"placed, not yet confirmed", {{true, 100, 50, 0}}, 100, 50, false},
       {"drag: reports trail the placements",
        {{true, 10, 0, 0}, {true, 20, 0, 8}, {true, 30, 0, 16}, {false, 10, 0, 17}, {false, 20, 0, 20}},
-       30, 0, false},
+       30,
+       0,
+       false},
       {"reports out of the blue are the truth", {{false, 7, 9, 0}}, 7, 9, true},
       {"window manager keeps it on screen", {{true, -50, 10, 0}, {false, 0, 10, 3}}, 0, 10, true},
       {"after a correction the old placements are forgotten",
-       {{true, 10, 0, 0}, {true, 20, 0, 5}, {false, 15, 15, 6}, {false, 20, 0, 7}}, 20, 0, true},
+       {{true, 10, 0, 0}, {true, 20, 0, 5}, {false, 15, 15, 6}, {false, 20, 0, 7}},
+       20,
+       0,
+       true},
       {"a report long after a placement is the window manager's",
-       {{true, 10, 0, 0}, {true, 20, 0, 10}, {false, 10, 0, 5000}}, 10, 0, true},
+       {{true, 10, 0, 0}, {true, 20, 0, 10}, {false, 10, 0, 5000}},
+       10,
+       0,
+       true},
       {"placements nobody confirmed expire",
-       {{true, 10, 0, 0}, {true, 40, 0, 10}, {false, 10, 0, 11}, {false, 99, 99, 2000}}, 99, 99, true},
+       {{true, 10, 0, 0}, {true, 40, 0, 10}, {false, 10, 0, 11}, {false, 99, 99, 2000}},
+       99,
+       99,
+       true},
   };
   for (const auto& c : cases) {
     WindowTracker t;
@@ -60,8 +71,8 @@ TEST(Screen, TwipsPerPixelFromDpi) {
     int want;
   };
   const Case cases[] = {
-      {96, 15}, {120, 12}, {144, 10}, {72, 20}, {96.5f, 15}, {110, 13},
-      {0, 15},  {-96, 15}, {1e6f, 15}, {std::nanf(""), 15},
+      {96, 15},  {120, 12}, {144, 10}, {72, 20},   {96.5f, 15},
+      {110, 13}, {0, 15},   {-96, 15}, {1e6f, 15}, {std::nanf(""), 15},
   };
   for (const auto& c : cases) EXPECT_EQ(TwipsPerPixel(c.dpi), c.want) << c.dpi;
 }
@@ -152,8 +163,8 @@ TEST(ColourMapped, TheNearestHeldColourStandsIn) {
   struct Case {
     uint32_t want, got;
   };
-  const Case cases[] = {{0xFFFFA0, 0xFFFF80}, {0xFFFFC0, 0xFFFFFF}, {0xF0F0F0, 0xFFFFFF}, {0x200000, 0x000000},
-                        {0xC00000, 0xFF0000}, {0xFF0000, 0xFF0000}};
+  const Case cases[] = {{0xFFFFA0, 0xFFFF80}, {0xFFFFC0, 0xFFFFFF}, {0xF0F0F0, 0xFFFFFF},
+                        {0x200000, 0x000000}, {0xC00000, 0xFF0000}, {0xFF0000, 0xFF0000}};
   for (const Case& c : cases) EXPECT_EQ(NearestHeld(c.want, held), c.got) << std::hex << c.want;
   size_t at = 99;
   EXPECT_EQ(NearestHeld(0x123456, {}, &at), 0u) << "nothing held";

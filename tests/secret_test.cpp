@@ -22,9 +22,9 @@ TEST(SecretAlphabet, NumbersAndBoundaries) {
     char c;
     int number;
   };
-  const Case table[] = {{'0', 0},   {'9', 9},   {'?', 10},  {'@', 11},  {'A', 12},   {'Z', 37},
-                        {'a', 38},  {'z', 63},  {'/', -1},  {':', -1},  {'>', -1},   {'[', -1},
-                        {'`', -1},  {'{', -1},  {' ', -1},  {'\0', -1}, {'\x80', -1}, {'\xff', -1}};
+  const Case table[] = {{'0', 0},  {'9', 9},  {'?', 10}, {'@', 11},  {'A', 12},    {'Z', 37},
+                        {'a', 38}, {'z', 63}, {'/', -1}, {':', -1},  {'>', -1},    {'[', -1},
+                        {'`', -1}, {'{', -1}, {' ', -1}, {'\0', -1}, {'\x80', -1}, {'\xff', -1}};
   for (const Case& c : table) EXPECT_EQ(AlphabetNumber(c.c), c.number) << int{c.c};
   for (int n = 0; n < 64; ++n) EXPECT_EQ(AlphabetNumber(AlphabetChar(n)), n);
 }
@@ -40,8 +40,12 @@ TEST(SecretCipher, KnownOutputs) {
 
 TEST(SecretCipher, TwiceGivesTheTextBack) {
   const std::string text = "0123456789?@AZaz:;<=>[\\]^_`{|}~ -\x80\xff" + std::string(300, '7');
-  const CipherKey keys[] = {{0, 0, 0},       {1, 1, 1},        {4092, 4092, 4092},
-                            {-5, -77, -1},   {INT32_MIN, INT32_MAX, -1}, {INT32_MAX, INT32_MIN, INT32_MAX}};
+  const CipherKey keys[] = {{0, 0, 0},
+                            {1, 1, 1},
+                            {4092, 4092, 4092},
+                            {-5, -77, -1},
+                            {INT32_MIN, INT32_MAX, -1},
+                            {INT32_MAX, INT32_MIN, INT32_MAX}};
   for (const CipherKey& k : keys) {
     SCOPED_TRACE(testing::Message() << k.Rvalue << "," << k.A << "," << k.B);
     const std::string once = Ciphered(text, k.Rvalue, k.A, k.B);
@@ -259,9 +263,17 @@ TEST(SaveCodec, DamagedSavesAreRefused) {
       {"OnBoard 2", [&](Table& t) { t[tray].OnBoard = 2; }, {}, {}, {}},
       {"CellPiece 16", [&](Table& t) { t[empty_cell].CellPiece = 16; }, {}, {}, {}},
       {"CellPiece 98", [&](Table& t) { t[empty_cell].CellPiece = 98; }, {}, {}, {}},
-      {"SlotPiece 16", [](Table& t) {
-         for (PieceRec& r : t) if (r.SlotPiece == kEmpty) { r.SlotPiece = 16; break; }
-       }, {}, {}, {}},
+      {"SlotPiece 16",
+       [](Table& t) {
+         for (PieceRec& r : t)
+           if (r.SlotPiece == kEmpty) {
+             r.SlotPiece = 16;
+             break;
+           }
+       },
+       {},
+       {},
+       {}},
       {"PosX 63", [](Table& t) { t[0].PosX = 63; }, {}, {}, {}},
       {"PosX 256", [&](Table& t) { t[tray].PosX = 256; }, {}, {}, {}},
       {"PosY 9999", [&](Table& t) { t[tray].PosY = 9999; }, {}, {}, {}},

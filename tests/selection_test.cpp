@@ -181,6 +181,7 @@ struct BoardCase {
   Outcome out;
 };
 
+// clang-format off
 const std::vector<BoardCase> kBoardTable = {
     {"0, occupied: pick", {kTwo}, kLeft, 5, {1, 3, {.red = 5}, {}, {54}}},
     {"0, empty: nothing", {kTwo}, kLeft, 6, {0, 0, {}, {}, {54}}},
@@ -226,6 +227,7 @@ const std::vector<BoardCase> kBoardTable = {
     {"middle on the marked cell: no move", {kTwo, 2, 3, {.red = 5, .blue = 6}}, kMiddle, 6,
      {2, 3, {.red = 5, .blue = 6}, {}, {}}},
 };
+// clang-format on
 
 TEST(BoardPress, TableBySelStage) {
   for (const BoardCase& c : kBoardTable) {
@@ -271,6 +273,7 @@ struct TrayCase {
   Outcome out;
 };
 
+// clang-format off
 const std::vector<TrayCase> kTrayTable = {
     {"0, occupied: pick", {kTwo}, kLeft, 7, {3, 1, {.redTray = 7}, {}, {54}}},
     {"0, empty: nothing", {kTwo}, kLeft, 5, {0, 0, {}, {}, {54}}},
@@ -309,6 +312,7 @@ const std::vector<TrayCase> kTrayTable = {
     {"slot -1: ignored", {kTwo, 1, 3, {.red = 5}}, kLeft, -1, {1, 3, {.red = 5}, {}, {}}},
     {"slot 16: ignored", {kTwo, 1, 3, {.red = 5}}, kRight, 16, {1, 3, {.red = 5}, {}, {}}},
 };
+// clang-format on
 
 TEST(TrayPress, TableBySelStage) {
   for (const bool replay : {false, true}) {
@@ -319,8 +323,8 @@ TEST(TrayPress, TableBySelStage) {
       Arrange(r, c.start);
       const auto before = Places(r.s);
       const auto mirrors = Mirrors(r.s);
-      const PictureChoice got = replay ? TrayDblClick(r.s, r.f, c.slot, r.sound)
-                                       : TrayPress(r.s, r.f, c.slot, c.button, r.sound);
+      const PictureChoice got =
+          replay ? TrayDblClick(r.s, r.f, c.slot, r.sound) : TrayPress(r.s, r.f, c.slot, c.button, r.sound);
       Check(r, before, mirrors, c.out);
       EXPECT_EQ(got, PictureChoice::None) << "no picture is chosen while playing";
       EXPECT_EQ(r.s.SaveRec.Picture, 0);
@@ -351,18 +355,11 @@ std::vector<Input> TrayDouble(int slot) { return {{Input::Tray, slot}, {Input::T
 void Apply(Rig& r, const Input& in) {
   switch (in.kind) {
     case Input::Board:
-      BoardPress(r.s, r.f, in.button, 64.0f * (in.where % 4) + 33.0f,
-                 64.0f * (in.where / 4) + 2.5f, r.sound);
+      BoardPress(r.s, r.f, in.button, 64.0f * (in.where % 4) + 33.0f, 64.0f * (in.where / 4) + 2.5f, r.sound);
       break;
-    case Input::BoardDbl:
-      BoardDblClick(r.s, r.f, r.sound);
-      break;
-    case Input::Tray:
-      TrayPress(r.s, r.f, in.where, in.button, r.sound);
-      break;
-    case Input::TrayDbl:
-      TrayDblClick(r.s, r.f, in.where, r.sound);
-      break;
+    case Input::BoardDbl: BoardDblClick(r.s, r.f, r.sound); break;
+    case Input::Tray: TrayPress(r.s, r.f, in.where, in.button, r.sound); break;
+    case Input::TrayDbl: TrayDblClick(r.s, r.f, in.where, r.sound); break;
   }
 }
 
@@ -374,31 +371,52 @@ struct SequenceCase {
 };
 
 TEST(Selection, DoubleClicksAndSequences) {
-  const std::vector<Input> round = {{Input::Tray, 7},  {Input::Board, 12}, {Input::Board, 12},
-                                    {Input::Tray, 5},  {Input::Tray, 5},   {Input::Tray, 0}};
+  const std::vector<Input> round = {{Input::Tray, 7}, {Input::Board, 12}, {Input::Board, 12},
+                                    {Input::Tray, 5}, {Input::Tray, 5},   {Input::Tray, 0}};
   const std::vector<SequenceCase> cases = {
-      {"board, stage 1, empty cell: moved at once", {kTwo, 1, 3, {.red = 5}}, BoardDouble(6),
+      {"board, stage 1, empty cell: moved at once",
+       {kTwo, 1, 3, {.red = 5}},
+       BoardDouble(6),
        {1, 3, {.red = 6}, {{3, 6}}, {54, 54}}},
-      {"board, stage 1, occupied cell: swapped at once", {kTwo, 1, 3, {.red = 5}}, BoardDouble(10),
+      {"board, stage 1, occupied cell: swapped at once",
+       {kTwo, 1, 3, {.red = 5}},
+       BoardDouble(10),
        {1, 3, {.red = 10}, {{3, 10}, {9, 5}}, {54, 54}}},
-      {"board, stage 3, empty cell: placed at once", {kTwo, 3, 1, {.redTray = 7}}, BoardDouble(6),
+      {"board, stage 3, empty cell: placed at once",
+       {kTwo, 3, 1, {.redTray = 7}},
+       BoardDouble(6),
        {1, 1, {.red = 6}, {{1, 6}}, {54, 54}}},
       {"board, stage 3, occupied cell: placed, the cell's tile to the freed slot",
-       {kTwo, 3, 1, {.redTray = 7}}, BoardDouble(10),
+       {kTwo, 3, 1, {.redTray = 7}},
+       BoardDouble(10),
        {1, 1, {.red = 10}, {{1, 10}, {9, S(7)}}, {54, 54}}},
-      {"board, stage 0, occupied cell: picked once", {kTwo}, BoardDouble(5),
+      {"board, stage 0, occupied cell: picked once",
+       {kTwo},
+       BoardDouble(5),
        {1, 3, {.red = 5}, {}, {54, 54}}},
-      {"tray, stage 1, empty slot: moved in at once", {kTwo, 1, 3, {.red = 5}}, TrayDouble(15),
+      {"tray, stage 1, empty slot: moved in at once",
+       {kTwo, 1, 3, {.red = 5}},
+       TrayDouble(15),
        {3, 3, {.redTray = 15, .redTrayW = 69}, {{3, S(15)}}, {54, 54}}},
-      {"tray, stage 0, occupied slot: picked once", {kTwo}, TrayDouble(7),
+      {"tray, stage 0, occupied slot: picked once",
+       {kTwo},
+       TrayDouble(7),
        {3, 1, {.redTray = 7}, {}, {54, 54}}},
-      {"tray, stage 5, another empty slot: moved in there", {kTwo, 5, 3, {.red = 5, .blueTray = 15}},
-       TrayDouble(5), {3, 3, {.redTray = 5, .redTrayW = 69}, {{3, S(5)}}, {54, 54}}},
-      {"tray, stage 5, occupied slot: refused twice", {kTwo, 5, 3, {.red = 5, .blueTray = 15}},
-       TrayDouble(7), {5, 3, {.red = 5, .blueTray = 15}, {}, {56, 56}}},
-      {"tray, stage 2: silent twice", {kTwo, 2, 3, {.red = 5, .blue = 6}}, TrayDouble(7),
+      {"tray, stage 5, another empty slot: moved in there",
+       {kTwo, 5, 3, {.red = 5, .blueTray = 15}},
+       TrayDouble(5),
+       {3, 3, {.redTray = 5, .redTrayW = 69}, {{3, S(5)}}, {54, 54}}},
+      {"tray, stage 5, occupied slot: refused twice",
+       {kTwo, 5, 3, {.red = 5, .blueTray = 15}},
+       TrayDouble(7),
+       {5, 3, {.red = 5, .blueTray = 15}, {}, {56, 56}}},
+      {"tray, stage 2: silent twice",
+       {kTwo, 2, 3, {.red = 5, .blue = 6}},
+       TrayDouble(7),
        {2, 3, {.red = 5, .blue = 6}, {}, {}}},
-      {"a round trip: tray, board, back to the tray, then another pick", {kTwo}, round,
+      {"a round trip: tray, board, back to the tray, then another pick",
+       {kTwo},
+       round,
        {3, 0, {.redTray = 0}, {{1, S(5)}}, {54, 54, 54, 54, 54, 54}}},
   };
   for (const SequenceCase& c : cases) {
@@ -419,8 +437,8 @@ TEST(Selection, SoundComesFirst) {
   std::vector<std::string> heard;
   const SoundFn snoop = [&](int id) {
     heard.push_back(std::to_string(id) + " stage " + std::to_string(r.s.SelStage) + " fresh " +
-                    std::to_string(r.s.BoardFresh) + " col " + std::to_string(r.s.ClickCol) +
-                    " slot15 " + std::to_string(r.s.Pieces[15].SlotPiece));
+                    std::to_string(r.s.BoardFresh) + " col " + std::to_string(r.s.ClickCol) + " slot15 " +
+                    std::to_string(r.s.Pieces[15].SlotPiece));
   };
   r.s.ClickCol = 2;
   BoardPress(r.s, r.f, kLeft, 10, 10, snoop);
@@ -439,10 +457,10 @@ TEST(BoardPress, SnapToCell) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<SnapCase> cases = {
-      {255, 255, 3, 3},    {0, 0, 0, 0},         {31.5f, 0, 0, 0},     {95.5f, 0, 1, 0},
+      {255, 255, 3, 3},     {0, 0, 0, 0},           {31.5f, 0, 0, 0},     {95.5f, 0, 1, 0},
       {63.5f, 62.5f, 1, 0}, {127.5f, 191.5f, 2, 3}, {63.4f, 64.5f, 0, 1}, {256, 256, 3, 3},
-      {255.6f, 0, 3, 0},   {-0.6f, -1, 0, 0},    {-64, -200, 0, 0},    {1e9f, -1e9f, 3, 0},
-      {inf, -inf, 3, 0},   {nan, nan, 0, 0},
+      {255.6f, 0, 3, 0},    {-0.6f, -1, 0, 0},      {-64, -200, 0, 0},    {1e9f, -1e9f, 3, 0},
+      {inf, -inf, 3, 0},    {nan, nan, 0, 0},
   };
   for (const SnapCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "press at " << c.x << "," << c.y);
@@ -514,8 +532,13 @@ TEST(Frames, ParkingKeepsSizes) {
 void SetUpChoosing(Rig& r, uint8_t picture, const Fr& frames) {
   for (int i = 0; i < 16; ++i) {
     PieceRec& p = r.s.Pieces[i];
-    p = PieceRec{static_cast<int16_t>(64 * (i % 4)), static_cast<int16_t>(64 * (i / 4)), 0,
-                 static_cast<uint8_t>(i), 1, static_cast<uint8_t>(i), kEmpty};
+    p = PieceRec{static_cast<int16_t>(64 * (i % 4)),
+                 static_cast<int16_t>(64 * (i / 4)),
+                 0,
+                 static_cast<uint8_t>(i),
+                 1,
+                 static_cast<uint8_t>(i),
+                 kEmpty};
   }
   r.s.Mode = kModeChoose;
   r.s.SelStage = 0;
@@ -538,16 +561,27 @@ struct PictureCase {
 TEST(TrayPress, PictureChoice) {
   const std::vector<PictureCase> cases = {
       {"first choice", 0, {}, 1, kLeft, PictureChoice::Choose, 2, {.redTray = 1}, {54}},
-      {"another thumbnail", 2, {.redTray = 1}, 0, kLeft, PictureChoice::Choose, 1, {.redTray = 0},
+      {"another thumbnail", 2, {.redTray = 1}, 0, kLeft, PictureChoice::Choose, 1, {.redTray = 0}, {54}},
+      {"the same thumbnail again restarts it",
+       3,
+       {.redTray = 2},
+       2,
+       kLeft,
+       PictureChoice::Choose,
+       3,
+       {.redTray = 2},
        {54}},
-      {"the same thumbnail again restarts it", 3, {.redTray = 2}, 2, kLeft, PictureChoice::Choose,
-       3, {.redTray = 2}, {54}},
-      {"right click keeps the picture", 2, {.redTray = 1}, 1, kRight, PictureChoice::None, 2, {},
-       {56}},
-      {"right click on another thumbnail", 2, {.redTray = 1}, 0, kRight, PictureChoice::None, 2, {},
-       {56}},
-      {"a slot past the thumbnails chooses nothing", 2, {.redTray = 1}, 3, kLeft,
-       PictureChoice::None, 2, {.redTray = 1}, {54}},
+      {"right click keeps the picture", 2, {.redTray = 1}, 1, kRight, PictureChoice::None, 2, {}, {56}},
+      {"right click on another thumbnail", 2, {.redTray = 1}, 0, kRight, PictureChoice::None, 2, {}, {56}},
+      {"a slot past the thumbnails chooses nothing",
+       2,
+       {.redTray = 1},
+       3,
+       kLeft,
+       PictureChoice::None,
+       2,
+       {.redTray = 1},
+       {54}},
   };
   for (const bool replay : {false, true}) {
     for (const PictureCase& c : cases) {
@@ -556,8 +590,8 @@ TEST(TrayPress, PictureChoice) {
       Rig r;
       SetUpChoosing(r, c.picture, c.frames);
       const auto pieces = r.s.Pieces;
-      const PictureChoice got = replay ? TrayDblClick(r.s, r.f, c.slot, r.sound)
-                                       : TrayPress(r.s, r.f, c.slot, c.button, r.sound);
+      const PictureChoice got =
+          replay ? TrayDblClick(r.s, r.f, c.slot, r.sound) : TrayPress(r.s, r.f, c.slot, c.button, r.sound);
       EXPECT_EQ(got, c.choice);
       EXPECT_EQ(r.s.SaveRec.Picture, c.pictureAfter);
       EXPECT_EQ(r.FramesShown(), Expected(c.framesAfter));
@@ -612,29 +646,17 @@ std::string SelectionBroken(const Rig& r) {
   const int redTray = RedTraySlot(r.f), blueTray = BlueTraySlot(r.f);
   const bool picked = s.SelPiece < 16;
   const bool pickOnCell = picked && red != kNoPlace && s.Pieces[red].CellPiece == s.SelPiece;
-  const bool pickInSlot =
-      picked && redTray != kNoPlace && s.Pieces[redTray].SlotPiece == s.SelPiece;
+  const bool pickInSlot = picked && redTray != kNoPlace && s.Pieces[redTray].SlotPiece == s.SelPiece;
   const bool blueTrayOk = blueTray == kNoPlace || s.Pieces[blueTray].SlotPiece == kEmpty;
   bool ok = false;
   switch (s.SelStage) {
-    case 0:
-      ok = r.FramesShown() == "-- -- -- --";
-      break;
-    case 1:
-      ok = pickOnCell && blue == kNoPlace && redTray == kNoPlace && blueTrayOk;
-      break;
-    case 2:
-      ok = pickOnCell && blue != kNoPlace && blue != red && redTray == kNoPlace && blueTrayOk;
-      break;
-    case 3:
-      ok = pickInSlot && red == kNoPlace && blue == kNoPlace && blueTray == kNoPlace;
-      break;
-    case 4:
-      ok = pickInSlot && red == kNoPlace && blue != kNoPlace && blueTrayOk;
-      break;
+    case 0: ok = r.FramesShown() == "-- -- -- --"; break;
+    case 1: ok = pickOnCell && blue == kNoPlace && redTray == kNoPlace && blueTrayOk; break;
+    case 2: ok = pickOnCell && blue != kNoPlace && blue != red && redTray == kNoPlace && blueTrayOk; break;
+    case 3: ok = pickInSlot && red == kNoPlace && blue == kNoPlace && blueTray == kNoPlace; break;
+    case 4: ok = pickInSlot && red == kNoPlace && blue != kNoPlace && blueTrayOk; break;
     case 5:
-      ok = pickOnCell && blue == kNoPlace && redTray == kNoPlace && blueTray != kNoPlace &&
-           blueTrayOk;
+      ok = pickOnCell && blue == kNoPlace && redTray == kNoPlace && blueTray != kNoPlace && blueTrayOk;
       break;
   }
   return ok ? "" : "stage " + std::to_string(s.SelStage) + " with frames " + r.FramesShown();

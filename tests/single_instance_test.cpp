@@ -76,7 +76,10 @@ TEST(SingleInstance, RequestBeforeTheHandlerIsKept) {
 
 TEST(SingleInstance, NextStartAfterAnOrderlyEnd) {
   TempDir dir;
-  { SingleInstance first(dir.path); ASSERT_TRUE(first.Acquire()); }
+  {
+    SingleInstance first(dir.path);
+    ASSERT_TRUE(first.Acquire());
+  }
   EXPECT_FALSE(fs::exists(dir.path / "kel.sock"));
   SingleInstance next(dir.path);
   EXPECT_TRUE(next.Acquire());

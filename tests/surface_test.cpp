@@ -56,13 +56,12 @@ TEST(RasterOps, ClipsAtEveryEdge) {
     Color want;  // 0: untouched
   };
   const Case cases[] = {
-      {-2, 0, 0, 0, 0, 0, 3},   // left edge: source column 2 lands at 0
-      {0, -3, 0, 0, 0, 0, 13},  // top edge
-      {3, 0, 0, 0, 3, 0, 1},    // right edge: only one column fits
-      {0, 3, 0, 0, 0, 3, 1},    // bottom edge
-      {0, 0, -1, 0, 0, 0, 0},   // source left of its surface: nothing there
-      {0, 0, -1, 0, 1, 0, 1},
-      {0, 0, 2, 2, 1, 1, 16},   // source runs off its right/bottom
+      {-2, 0, 0, 0, 0, 0, 3},                           // left edge: source column 2 lands at 0
+      {0, -3, 0, 0, 0, 0, 13},                          // top edge
+      {3, 0, 0, 0, 3, 0, 1},                            // right edge: only one column fits
+      {0, 3, 0, 0, 0, 3, 1},                            // bottom edge
+      {0, 0, -1, 0, 0, 0, 0},                           // source left of its surface: nothing there
+      {0, 0, -1, 0, 1, 0, 1},  {0, 0, 2, 2, 1, 1, 16},  // source runs off its right/bottom
       {0, 0, 2, 2, 2, 2, 0},
   };
   for (const auto& c : cases) {
@@ -115,10 +114,17 @@ TEST(Surface, KnowsWhenItIsOneColourUntilWrittenTo) {
       {"one pixel set, even to the same colour", [](Surface& s) { s.Set(1, 1, 0x00AA00); }, false},
       {"a row handed out for writing", [](Surface& s) { s.Row(0); }, false},
       {"a rectangle filled", [](Surface& s) { s.FillRect(0, 0, 1, 1, 0x00AA00); }, false},
-      {"blitted into", [](Surface& s) { BitBlt(s, 0, 0, 1, 1, Surface(1, 1, 0x00AA00), 0, 0, Rop::Copy); }, false},
+      {"blitted into", [](Surface& s) { BitBlt(s, 0, 0, 1, 1, Surface(1, 1, 0x00AA00), 0, 0, Rop::Copy); },
+       false},
       {"resized", [](Surface& s) { s.Resize(3, 3, 0x00AA00); }, true},
       {"copied", [](Surface& s) { s = Surface(s); }, true},
-      {"cleared in its back colour", [](Surface& s) { s.Set(0, 0, 1); s.BackColor = 0x00AA00; s.Clear(); }, true},
+      {"cleared in its back colour",
+       [](Surface& s) {
+         s.Set(0, 0, 1);
+         s.BackColor = 0x00AA00;
+         s.Clear();
+       },
+       true},
   };
   for (const Case& c : cases) {
     Surface s(4, 4, 0x00AA00);
@@ -173,14 +179,18 @@ TEST(Surface, ReportsWhereItWasWrittenAndFillsOnlyThere) {
       const Color ink = 0x010203u * static_cast<Color>(w);
       switch (pick(0, 5)) {
         case 0: s.FillRect(x, y, pick(0, 30), pick(0, 30), ink); break;
-        case 1: if (s.Contains(x, y)) s.Set(x, y, ink); break;
+        case 1:
+          if (s.Contains(x, y)) s.Set(x, y, ink);
+          break;
         case 2: BitBlt(s, x, y, 12, 7, sprite, 0, 0, Rop::Invert); break;
-        case 3: if (y >= 0 && y < s.Height()) s.Row(y)[s.Width() - 1] = ink; break;
+        case 3:
+          if (y >= 0 && y < s.Height()) s.Row(y)[s.Width() - 1] = ink;
+          break;
         case 4: DrawLine(s, x, y, pick(-15, 90), pick(-15, 90), ink, LineKind::Line); break;
         default: s.FillAround(0x222222, Rect{x, y, pick(0, 40), pick(0, 40)}); break;
       }
     }
-    std::vector<Rect> changed;
+    DamageList changed;
     ASSERT_TRUE(s.ChangedSince(version, changed));
     for (int y = 0; y < s.Height(); ++y)
       for (int x = 0; x < s.Width(); ++x) {
@@ -195,7 +205,7 @@ TEST(Surface, ReportsWhereItWasWrittenAndFillsOnlyThere) {
   }
   // What it cannot know it says so.
   Surface a(8, 8), b(8, 8);
-  std::vector<Rect> out;
+  DamageList out;
   EXPECT_FALSE(a.ChangedSince(b.Version(), out));
   const auto old = a.Version();
   a.Resize(9, 9, 0);
@@ -225,5 +235,80 @@ TEST(PaintMask, BlendsByCoverageOverWhatLiesBeneath) {
     EXPECT_EQ(s.At(1, 0), c.want);
     EXPECT_EQ(s.At(0, 0), c.under);
     EXPECT_EQ(s.At(2, 0), c.under);
+  }
+}
+
+// One way of merging: a rectangle joins one whose bounding box with it is
+// no larger than the two apart, a full list merges the two that waste
+// least, and whatever was added stays covered.
+TEST(DamageList, MergesOneWayAndNeverLosesAPixel) {
+  struct Case {
+    const char* what;
+    std::vector<Rect> added;
+    std::vector<Rect> want;
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}},
+      {"empty ones are left out", {{1, 1, 0, 5}, {2, 2, 3, -1}}, {}},
+      {"apart", {{0, 0, 2, 2}, {5, 5, 2, 2}}, {{0, 0, 2, 2}, {5, 5, 2, 2}}},
+      {"side by side", {{0, 0, 2, 2}, {2, 0, 3, 2}}, {{0, 0, 5, 2}}},
+      {"one inside another", {{0, 0, 8, 8}, {2, 2, 1, 1}}, {{0, 0, 8, 8}}},
+      {"corners touching stay apart", {{0, 0, 2, 2}, {2, 2, 2, 2}}, {{0, 0, 2, 2}, {2, 2, 2, 2}}},
+      {"a bridge joins two", {{0, 0, 2, 2}, {4, 0, 2, 2}, {2, 0, 2, 2}}, {{0, 0, 6, 2}}},
+      {"the whole swallows all", {{1, 1, 2, 2}, {6, 6, 1, 1}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}},
+  };
+  for (const Case& c : cases) {
+    DamageList d;
+    for (const Rect& r : c.added) d.Add(r);
+    ASSERT_EQ(d.size(), c.want.size()) << c.what;
+    for (size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(d[i], c.want[i]) << c.what;
+  }
+  // Far more than fit: every pixel added is still in the list.
+  kel::platform::Random rng(11);
+  auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng.Next() * (hi - lo + 1)); };
+  for (int round = 0; round < 50; ++round) {
+    DamageList d;
+    Surface added(64, 64, 0);
+    for (int k = pick(1, 60); k > 0; --k) {
+      const Rect r{pick(0, 63), pick(0, 63), pick(0, 9), pick(0, 9)};
+      d.Add(r);
+      added.FillRect(r.x, r.y, r.w, r.h, 1);
+    }
+    EXPECT_LE(d.size(), DamageList::kMax);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        if (!added.At(x, y)) continue;
+        bool in = false;
+        for (const Rect& r : d) in = in || r.Contains(x, y);
+        ASSERT_TRUE(in) << "round " << round << ": (" << x << ", " << y << ") lost";
+      }
+  }
+}
+
+// Reading a version changes nothing: the same writes with versions read
+// between them or not leave the same record.
+TEST(Surface, ReadingAVersionChangesNothing) {
+  kel::platform::Random rng(5);
+  auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng.Next() * (hi - lo + 1)); };
+  for (int round = 0; round < 100; ++round) {
+    Surface quiet(40, 40, 0), read(40, 40, 0);
+    const auto q0 = quiet.Version(), r0 = read.Version();
+    std::vector<std::pair<uint64_t, uint64_t>> qs;
+    for (int w = pick(1, 80); w > 0; --w) {
+      const int x = pick(-5, 40), y = pick(-5, 40), ww = pick(1, 12), hh = pick(1, 12);
+      const Color ink = static_cast<Color>(w);
+      quiet.FillRect(x, y, ww, hh, ink);
+      read.FillRect(x, y, ww, hh, ink);
+      qs.push_back(quiet.Version());
+      for (int k = pick(0, 2); k > 0; --k) (void)read.Version();
+    }
+    auto same = [&](std::pair<uint64_t, uint64_t> q, std::pair<uint64_t, uint64_t> r) {
+      DamageList a, b;
+      ASSERT_EQ(quiet.ChangedSince(q, a), read.ChangedSince(r, b));
+      ASSERT_EQ(a.size(), b.size()) << "round " << round;
+      for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "round " << round;
+    };
+    same(q0, r0);
+    for (size_t i = 0; i < qs.size(); ++i) same(qs[i], {r0.first, qs[i].second});
   }
 }

@@ -21,13 +21,16 @@ struct Fixture {
 
   void Watch(Control& c) {
     c.MouseDown = [this, &c](int b, int, float x, float y) {
-      log.push_back(c.Name + " down " + std::to_string(b) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+      log.push_back(c.Name + " down " + std::to_string(b) + " " + std::to_string(int(x)) + "," +
+                    std::to_string(int(y)));
     };
     c.MouseUp = [this, &c](int b, int, float x, float y) {
-      log.push_back(c.Name + " up " + std::to_string(b) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+      log.push_back(c.Name + " up " + std::to_string(b) + " " + std::to_string(int(x)) + "," +
+                    std::to_string(int(y)));
     };
     c.MouseMove = [this, &c](int b, int, float x, float y) {
-      log.push_back(c.Name + " move " + std::to_string(b) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+      log.push_back(c.Name + " move " + std::to_string(b) + " " + std::to_string(int(x)) + "," +
+                    std::to_string(int(y)));
     };
     c.DblClick = [this, &c] { log.push_back(c.Name + " dbl"); };
   }
@@ -57,7 +60,8 @@ TEST(Ui, PressGoesToTopmostVisibleEnabledControl) {
   front.Move(50, 50, 100, 100);
   child.Move(10, 10, 20, 20);
   frame.Move(0, 0, 100, 100);  // shapes let presses through
-  for (Control* c : {static_cast<Control*>(&back), static_cast<Control*>(&front), static_cast<Control*>(&child)})
+  for (Control* c :
+       {static_cast<Control*>(&back), static_cast<Control*>(&front), static_cast<Control*>(&child)})
     f.Watch(*c);
 
   struct Case {
@@ -124,9 +128,9 @@ TEST(Ui, SecondPressOfADoubleClickIsDblClickAndTheThirdAPress) {
   f.Send(InputEvent::MouseDown, 5, 5, kLeft, 1);
   f.Send(InputEvent::MouseUp, 5, 5, kLeft, 1);
   f.Send(InputEvent::MouseDown, 55, 5, kLeft, 2);
-  std::vector<std::string> want = {"a down 1 5,5", "a up 1 5,5", "a dbl", "a up 1 5,5",
-                                   "a down 1 5,5", "a up 1 5,5", "a down 1 5,5", "a up 1 5,5",
-                                   "b down 1 5,5"};
+  std::vector<std::string> want = {"a down 1 5,5", "a up 1 5,5",   "a dbl",
+                                   "a up 1 5,5",   "a down 1 5,5", "a up 1 5,5",
+                                   "a down 1 5,5", "a up 1 5,5",   "b down 1 5,5"};
   EXPECT_EQ(f.log, want);
 }
 
@@ -185,7 +189,7 @@ TEST(ScrollBar, ArrowsTrackDragAndCode) {
   EXPECT_EQ(bar.Value(), 16);
   click(10 + 5);  // left arrow
   EXPECT_EQ(bar.Value(), 0);
-  click(10 + 5);  // already at the minimum: no change event
+  click(10 + 5);    // already at the minimum: no change event
   click(10 + 300);  // the track right of the thumb: a large change
   EXPECT_EQ(bar.Value(), 68);
   bar.SetValue(748);

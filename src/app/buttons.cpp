@@ -4,10 +4,6 @@
 
 namespace kel::app {
 
-namespace {
-constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirrorTB = 5;
-}
-
 void Game::ButtonDown(int i) {
   switch (i) {
     case kStart:
@@ -31,8 +27,7 @@ void Game::ButtonDown(int i) {
         PaintFace(i, true);
       }
       break;
-    default:
-      return;
+    default: return;
   }
   ui.Refresh();
 }
@@ -46,9 +41,7 @@ void Game::ButtonUp(int i) {
       }
       OpenEndMenu();
       break;
-    case kLoad:
-      OpenLoadMenu();
-      break;
+    case kLoad: OpenLoadMenu(); break;
     case kPause:
       TogglePause();
       PaintFace(kPause, false);
@@ -62,8 +55,7 @@ void Game::ButtonUp(int i) {
       Deal();
       PaintFace(kStart, false);
       break;
-    default:
-      return;
+    default: return;
   }
   ui.Refresh();
 }
@@ -77,27 +69,15 @@ void Game::Deal() {
   s.SaveRec.Minutes = 0;
   s.SaveRec.Seconds = 0;
   s.LastSecond = static_cast<uint8_t>(ui.WallSecond());
-  TimAnimation.SetEnabled(true);
-  TimTime.SetEnabled(true);
-  PicMain.Enabled = true;
-  PicSel[0]->Enabled = true;
-  SetHotSpots({kEnd, kPause, kMirrorLR, kMirrorTB}, true);
-  EnableLoadIfSaved();
-  ParkFrames();
+  // Switched off and on again: the animation counts afresh from the deal.
+  ApplyControls(Controls::Dealt);
+  kel::ParkFrames(Frames());
   s.SelStage = 0;
   s.Paused = kFalse;
 }
 
 void Game::Mirror(int i) {
-  int piece = kEmpty;
-  if (s.SelStage == 1) {
-    const auto& f = *ShpSel[0];
-    if (f.Left >= 0 && f.Top >= 0 && f.Left < 256 && f.Top < 256)
-      piece = s.Pieces[f.Left / 64 + 4 * (f.Top / 64)].CellPiece;
-  } else {
-    const auto& f = *ShpSel[2];
-    if (f.Left >= 0 && f.Left / 64 < 16) piece = s.Pieces[f.Left / 64].SlotPiece;
-  }
+  const int piece = kel::PickedPiece(s, Frames());
   if (piece < 16) s.Pieces[piece].Mirror = FlipMirror(s.Pieces[piece].Mirror, i);
   PaintFace(i, false);
   s.BoardFresh = kFalse;
@@ -105,18 +85,10 @@ void Game::Mirror(int i) {
 
 void Game::TogglePause() {
   if (s.Paused == kFalse) {
-    TimAnimation.SetEnabled(false);
-    TimTime.SetEnabled(false);
-    PicMain.Enabled = false;
-    SetHotSpots({kStart, kMirrorLR, kMirrorTB}, false);
-    PicSel[0]->Enabled = false;
+    ApplyControls(Controls::Paused);
     s.Paused = kTrue;
   } else {
-    PicMain.Enabled = true;
-    PicSel[0]->Enabled = true;
-    SetHotSpots({kStart, kMirrorLR, kMirrorTB}, true);
-    TimAnimation.SetEnabled(true);
-    TimTime.SetEnabled(true);
+    ApplyControls(Controls::Resumed);
     s.Paused = kFalse;
     s.LastSecond = static_cast<uint8_t>(ui.WallSecond());
   }
@@ -142,9 +114,8 @@ void Game::TrayDblClick(int slot) {
 
 void Game::OnPictureChoice(kel::PictureChoice c) {
   if (c == kel::PictureChoice::Choose) {
-    Lblbutton[kStart]->Enabled = true;
     SetupScene();
-    TimAnimation.SetEnabled(true);
+    ApplyControls(Controls::Picked);
   } else if (c == kel::PictureChoice::Rechoose) {
     SetupScene();
   }

@@ -62,8 +62,7 @@ std::string HelpText() {
 
 int AnswerCommandLine(const CommandLine& c, std::ostream& out, std::ostream& err) {
   switch (c.action) {
-    case CommandLine::Play:
-      return -1;
+    case CommandLine::Play: return -1;
     case CommandLine::Help:
       out << HelpText();
       out.flush();

@@ -15,10 +15,4 @@ inline void PrintAt(platform::Surface& s, int x, int y, const std::string& text)
   platform::Print(s, text);
 }
 
-// A masked sprite: the mask half (below) erases, then the image half inverts.
-inline void DrawMasked(platform::Surface& dst, int x, int y, int w, int h, const platform::Surface& sprite) {
-  platform::BitBlt(dst, x, y, w, h, sprite, 0, h, platform::Rop::Erase);
-  platform::BitBlt(dst, x, y, w, h, sprite, 0, 0, platform::Rop::Invert);
-}
-
 }  // namespace kel::app

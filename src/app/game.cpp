@@ -7,23 +7,22 @@
 #include "core/records.h"
 #include "platform/resources.h"
 #include "platform/text.h"
+#include "render/scenes.h"
 
 namespace kel::app {
 
 using platform::Rop;
 
-const char kJapaneseFace[] =
-    "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
 const char kDefaultFace[] = "Open Sans Condensed";
 const char kCredit[] = "A winter puzzle by the Kel team";
 
 const std::array<ButtonFace, 6> kButtonFaces = {{
-    {4, 5, 266, 6, 64, 32, false},     // Start
-    {8, 9, 308, 41, 64, 32, false},    // End
-    {6, 7, 267, 71, 64, 32, true},     // Load
-    {10, 11, 297, 134, 64, 32, false}, // Pause
-    {12, 13, 296, 169, 48, 48, false}, // left-right mirror
-    {14, 15, 294, 224, 48, 48, false}, // top-bottom mirror
+    {4, 5, 266, 6, 64, 32, false},      // Start
+    {8, 9, 308, 41, 64, 32, false},     // End
+    {6, 7, 267, 71, 64, 32, true},      // Load
+    {10, 11, 297, 134, 64, 32, false},  // Pause
+    {12, 13, 296, 169, 48, 48, false},  // left-right mirror
+    {14, 15, 294, 224, 48, 48, false},  // top-bottom mirror
 }};
 
 const std::array<platform::Rect, 6> kHotSpots = {{
@@ -51,9 +50,11 @@ void Game::BuildControls() {
   for (int i = 0; i < 2; ++i) PicSel[i] = std::make_unique<PictureBox>("PicSel(" + std::to_string(i) + ")");
   for (int i = 0; i < 16; ++i)
     PicBox[i] = std::make_unique<PictureBox>("PicBox(" + std::to_string(i) + ")", kLightYellow);
-  for (int i = 0; i < 6; ++i) PicWork[i] = std::make_unique<PictureBox>("PicWork(" + std::to_string(i) + ")", kBlack);
+  for (int i = 0; i < 6; ++i)
+    PicWork[i] = std::make_unique<PictureBox>("PicWork(" + std::to_string(i) + ")", kBlack);
   const Color frameColors[4] = {Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(255, 0, 0), Rgb(0, 0, 255)};
-  for (int i = 0; i < 4; ++i) ShpSel[i] = std::make_unique<Shape>("ShpSel(" + std::to_string(i) + ")", frameColors[i]);
+  for (int i = 0; i < 4; ++i)
+    ShpSel[i] = std::make_unique<Shape>("ShpSel(" + std::to_string(i) + ")", frameColors[i]);
   for (int i = 0; i < 6; ++i) Lblbutton[i] = std::make_unique<Label>("Lblbutton(" + std::to_string(i) + ")");
   for (int i = 0; i < 2; ++i) LblTime[i] = std::make_unique<Label>("LblTime(" + std::to_string(i) + ")");
 
@@ -224,7 +225,8 @@ void Game::Layout() {
   }
   const int frameSize[4] = {64, 64, 66, 66};
   for (int i = 0; i < 4; ++i) ShpSel[i]->Move(-99, -99, frameSize[i], frameSize[i]);
-  for (auto& l : LblTime) l->TextFont = platform::Font{kJapaneseFace, static_cast<double>(FontSize(14)), true};
+  for (auto& l : LblTime)
+    l->TextFont = platform::Font{kJapaneseFace, static_cast<double>(FontSize(14)), true};
   LblTime[0]->Move(284, 112, 74, 21);
   LblTime[1]->Move(286, 114, 74, 21);
   Work(0).Resize(256, 256);
@@ -242,7 +244,7 @@ void Game::PaintFace(int index, bool down) {
   PicButton1.SetPicture(platform::LoadBitmapResource(s.AssetBase + (down ? f.downId : f.upId)));
   const platform::Surface& src = PicButton1.Image;
   if (f.masked) {
-    DrawMasked(picform.Image, f.x, f.y, f.w, f.h, src);
+    render::DrawMasked(picform.Image, f.x, f.y, f.w, f.h, src);
   } else {
     platform::BitBlt(picform.Image, f.x, f.y, f.w, f.h, src, 0, 0, Rop::Copy);
   }
@@ -275,18 +277,6 @@ bool Game::WriteRecordFile(const char* name, int which) {
 int16_t Game::SavedVersion() const {
   // The major version's digits, then the minor's: 0 and 91 give 91.
   return static_cast<int16_t>(std::stoi(std::to_string(kVersionMajor) + std::to_string(kVersionMinor)));
-}
-
-void Game::ParkFrames() {
-  for (auto& f : ShpSel) f->Move(-99, -99);
-}
-
-void Game::EnableLoadIfSaved() {
-  if (s.SaveRec.Version != 0) Lblbutton[2]->Enabled = true;
-}
-
-void Game::SetHotSpots(std::initializer_list<int> which, bool on) {
-  for (int i : which) Lblbutton[i]->Enabled = on;
 }
 
 }  // namespace kel::app

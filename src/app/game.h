@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/focus_frame.h"
 #include "platform/scrollbar.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 #include "platform/ui.h"
 #include "play/focus.h"
@@ -30,9 +31,26 @@ struct ButtonFace {
 extern const std::array<ButtonFace, 6> kButtonFaces;
 // The hot spots over them (x, y, w, h).
 extern const std::array<platform::Rect, 6> kHotSpots;
+// The buttons by index.
+constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirrorTB = 5;
+
+// The states the controls are put in as the game goes from one stage to the
+// next (the table is in control_states.cpp).
+enum class Controls {
+  Picked,   // a picture picked: Start, and its scene animates
+  Playing,  // back from the End menu, a save continued
+  Dealt,    // dealt, or back to play from the Load menu: Start as it was
+  Paused,
+  Resumed,         // out of the pause
+  Menu,            // the End or Load menu over the board
+  Choosing,        // back to picture choice, Load offered when saved
+  ChoosingNoLoad,  // back to picture choice after a damaged save
+  Stopped,         // the picture complete: nothing answers
+  Closed,          // the closing played: End and Load again
+};
 
 // The face every text on the menus and the version line is printed in.
-extern const char kJapaneseFace[];
+using platform::kJapaneseFace;
 // The window's default face (tray slots and the clear screen).
 extern const char kDefaultFace[];
 // The one-line credit under the version.
@@ -106,8 +124,6 @@ class Game {
   bool FocusShown() const { return focusShown_; }
   int MenuRow() const { return menuRow_; }
 
-  int TwipsX() const { return twipsX_; }
-
  private:
   void BuildControls();
   void BuildKeyboard();
@@ -133,9 +149,11 @@ class Game {
   bool SaveForQuit();
   void ContinueSaved();
   void LoadMenuBack();
-  void ParkFrames();
-  void EnableLoadIfSaved();
-  void SetHotSpots(std::initializer_list<int> which, bool on);
+  // Sets the hot spots, the board, the picture strip and the two timers as
+  // the table says for `c`.
+  void ApplyControls(Controls c);
+  // Back to play from a menu: the overlay gone, the board cleared.
+  void ResumePlay(Controls c);
   int FontSize(double n) const;
   void PlaySound(int id) { ui.PlaySound(id); }
   // The record routines with the game's rules around them: a record that

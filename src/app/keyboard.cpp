@@ -12,8 +12,6 @@ namespace {
 
 using platform::InputEvent;
 
-constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirrorTB = 5;
-
 // A menu row's middle, in window pixels (the overlay lies at (9, 12)).
 constexpr int kMenuX = 9 + 128;
 int MenuRowY(int row) { return 12 + 60 + 20 * row + 10; }
@@ -68,7 +66,8 @@ void Game::TrayWheel(int notches) {
   // One slot a notch, as the bar's large change; the bar clamps.
   if (!Hsr01.EffectivelyEnabled() || notches == 0) return;
   const long long v = Hsr01.Value() + static_cast<long long>(notches) * Hsr01.Model.LargeChange;
-  Hsr01.SetValue(static_cast<int>(std::max<long long>(Hsr01.Model.Min, std::min<long long>(Hsr01.Model.Max, v))));
+  Hsr01.SetValue(
+      static_cast<int>(std::max<long long>(Hsr01.Model.Min, std::min<long long>(Hsr01.Model.Max, v))));
 }
 
 void Game::PlaceFocus() {
@@ -119,10 +118,10 @@ void Game::KeyDown(const InputEvent& ev) {
     case platform::kKeyTab: {
       // The first key shows where the focus is; the next ones move it.
       if (!wasShown) break;
-      kel::FocusMove m = ev.key == platform::kKeyLeft    ? kel::FocusMove::Left
-                         : ev.key == platform::kKeyRight ? kel::FocusMove::Right
-                         : ev.key == platform::kKeyUp    ? kel::FocusMove::Up
-                         : ev.key == platform::kKeyDown  ? kel::FocusMove::Down
+      kel::FocusMove m = ev.key == platform::kKeyLeft      ? kel::FocusMove::Left
+                         : ev.key == platform::kKeyRight   ? kel::FocusMove::Right
+                         : ev.key == platform::kKeyUp      ? kel::FocusMove::Up
+                         : ev.key == platform::kKeyDown    ? kel::FocusMove::Down
                          : (ev.mods & platform::kModShift) ? kel::FocusMove::Previous
                                                            : kel::FocusMove::Next;
       focus_ = kel::MoveFocus(focus_, m, Hsr01.Value());
@@ -131,9 +130,7 @@ void Game::KeyDown(const InputEvent& ev) {
     }
     case platform::kKeyReturn:
     case platform::kKeyKeypadEnter:
-    case platform::kKeySpace:
-      PressAtFocus(platform::kLeft);
-      break;
+    case platform::kKeySpace: PressAtFocus(platform::kLeft); break;
     case platform::kKeyEscape:
       // A right press drops the pick; on a button it would press it, so
       // from the buttons it goes to the board's last focused cell.
@@ -161,7 +158,8 @@ void Game::MenuKey(const InputEvent& ev) {
     case platform::kKeyUp:
     case platform::kKeyDown: {
       const bool up = ev.key == platform::kKeyUp;
-      menuRow_ = menuRow_ < 0 ? (up ? rows - 1 : 0) : std::max(0, std::min(rows - 1, menuRow_ + (up ? -1 : 1)));
+      menuRow_ =
+          menuRow_ < 0 ? (up ? rows - 1 : 0) : std::max(0, std::min(rows - 1, menuRow_ + (up ? -1 : 1)));
       // The pointer over that row, as the mouse would light it.
       InputEvent move;
       move.kind = InputEvent::MouseMove;
@@ -187,8 +185,7 @@ void Game::MenuKey(const InputEvent& ev) {
     case platform::kKeyS: PressHotSpot(kStart); break;
     case platform::kKeyL: PressHotSpot(kLoad); break;
     case platform::kKeyQ: PressHotSpot(kEnd); break;
-    default:
-      break;
+    default: break;
   }
   if (!ui.Closed()) PlaceFocus();
 }

@@ -1,5 +1,4 @@
-// The End and Load menus over the board, saving and loading, the exit step
-// and dragging the window by its skin.
+// The End and Load menus over the board and where their rows lead.
 #include <cmath>
 
 #include "app/draw.h"
@@ -14,26 +13,22 @@ namespace kel::app {
 
 namespace {
 
-constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirrorTB = 5;
-
 const char* const kEndItems[4] = {
     N_("\xE3\x81\x9D\xE3\x81\xAE\xE3\x81\xBE\xE3\x81\xBE\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B"),  // quit
-    N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\x97\xE3\x81\xA6\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B"),  // save and quit
+    N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\x97\xE3\x81\xA6\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B"),  // save
+                                                                                                             // and
+                                                                                                             // quit
     N_("\xE5\x88\xA5\xE3\x81\xAE\xE7\xB5\xB5\xE3\x82\x92\xE9\x81\xB8\xE3\x81\xB6"),  // another picture
-    N_("\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F"),  // back
+    N_("\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F"),              // back
 };
 const char* const kLoadItems[2] = {
     N_("\xE5\x89\x8D\xE5\x9B\x9E\xE3\x81\xAE\xE7\xB6\x9A\xE3\x81\x8D\xE3\x82\x92\xE9\x81\x8A\xE3\x81\xB6"),  // continue
     N_("\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F"),  // back
 };
-const char kDamaged[] =
-    N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C\xE5\xA3\x8A"
-    "\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82");
-
 // "Could not save."
 const char kSaveFailed[] =
     N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"
-    "\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82");
+       "\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82");
 
 constexpr platform::Color kMagenta = platform::Rgb(255, 0, 255);
 
@@ -55,9 +50,7 @@ void Game::OpenLoadMenu() {
 }
 
 void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mode) {
-  PicSel[0]->Enabled = false;
-  TimTime.SetEnabled(false);
-  TimAnimation.SetEnabled(false);
+  ApplyControls(Controls::Menu);
   PaintFace(button, false);
   platform::Surface& o = Work(0).Image;
   o.BackColor = platform::kBlack;
@@ -68,7 +61,6 @@ void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mod
   Work(0).Visible = true;
   s.Mode = mode;
   menuRow_ = -1;  // nothing lit until the pointer or a key lights a row
-  SetHotSpots({0, 1, 2, 3, 4, 5}, false);
   ui.Refresh();
 }
 
@@ -108,9 +100,7 @@ void Game::OverlayUp(float y) {
   PlaySound(57);
   if (s.Mode == kModeEndMenu) {
     switch (RowAt(y, 4)) {
-      case 0:
-        ui.Close();
-        return;
+      case 0: ui.Close(); return;
       case 1:
         // Saved before the window goes, so a save that fails is told and
         // the game stays: the player may try again or quit without saving.
@@ -122,25 +112,15 @@ void Game::OverlayUp(float y) {
         s.Mode = kModeQuitSave;
         ui.Close();
         return;
-      case 2:
-        BackToChoice();
-        break;
-      case 3:
-        BackToGame();
-        break;
-      default:
-        break;
+      case 2: BackToChoice(); break;
+      case 3: BackToGame(); break;
+      default: break;
     }
   } else {
     switch (RowAt(y, 2)) {
-      case 0:
-        ContinueSaved();
-        break;
-      case 1:
-        LoadMenuBack();
-        break;
-      default:
-        break;
+      case 0: ContinueSaved(); break;
+      case 1: LoadMenuBack(); break;
+      default: break;
     }
   }
   ui.Refresh();
@@ -156,31 +136,15 @@ void Game::ReturnToChoice(bool offerLoad) {
   Work(0).Cls();
   PrepareSelection(0);
   Work(0).Visible = false;
-  PicSel[0]->Enabled = true;
-  Lblbutton[kEnd]->Enabled = true;
-  if (offerLoad) EnableLoadIfSaved();
-  ParkFrames();
-  s.SelStage = 0;
-  Hsr01.SetValue(0);
   // Picture choice keeps the board closed, so the solved layout cannot be
   // rearranged before Start.
-  PicMain.Enabled = false;
+  ApplyControls(offerLoad ? Controls::Choosing : Controls::ChoosingNoLoad);
+  kel::ParkFrames(Frames());
+  s.SelStage = 0;
+  Hsr01.SetValue(0);
 }
 
-void Game::BackToGame() {
-  s.Mode = kModePlay;
-  Work(0).Visible = false;
-  Work(0).Cls();
-  PicMain.Cls();
-  TimAnimation.SetEnabled(true);
-  TimTime.SetEnabled(true);
-  SetHotSpots({kStart, kEnd}, true);
-  EnableLoadIfSaved();
-  SetHotSpots({kPause, kMirrorLR, kMirrorTB}, true);
-  s.Paused = kFalse;
-  PicMain.Enabled = true;
-  PicSel[0]->Enabled = true;
-}
+void Game::BackToGame() { ResumePlay(Controls::Playing); }
 
 void Game::ContinueSaved() {
   Work(0).Cls();
@@ -193,92 +157,29 @@ void Game::ContinueSaved() {
     return;
   }
   SetupScene();
-  TimTime.SetEnabled(true);
-  TimAnimation.SetEnabled(true);
-  SetHotSpots({kStart, kEnd}, true);
-  EnableLoadIfSaved();
-  SetHotSpots({kPause, kMirrorLR, kMirrorTB}, true);
+  ApplyControls(Controls::Playing);
   s.Mode = kModePlay;
-  PicMain.Enabled = true;
-  PicSel[0]->Enabled = true;
-  ParkFrames();
+  kel::ParkFrames(Frames());
   s.SelStage = 0;
   for (int k = 2; k < 16; ++k) Box(k).Enabled = true;
 }
 
 void Game::LoadMenuBack() {
-  PicMain.Cls();
   if (s.Mode == kModeLoadMenuPlay) {
-    Work(0).Cls();
-    Work(0).Visible = false;
-    TimAnimation.SetEnabled(true);
-    TimTime.SetEnabled(true);
-    s.Mode = kModePlay;
-  } else if (s.Mode == kModeLoadMenuChoose) {
-    PrepareSelection(0);
-    Work(0).Cls();
-    Work(0).Visible = false;
-    s.Mode = kModeChoose;
-    s.SelStage = 0;
-  }
-  Lblbutton[kEnd]->Enabled = true;
-  EnableLoadIfSaved();
-  if (s.Mode == kModeChoose) {
-    s.Paused = kFalse;
-    // The board stays closed in picture choice: an open board would let a
-    // tile be moved into a thumbnail slot before Start.
-    PicMain.Enabled = false;
-    PicSel[0]->Enabled = true;
+    ResumePlay(Controls::Dealt);
     return;
   }
-  SetHotSpots({kPause, kMirrorLR, kMirrorTB}, true);
+  if (s.Mode != kModeLoadMenuChoose) return;
+  PicMain.Cls();
+  PrepareSelection(0);
+  Work(0).Cls();
+  Work(0).Visible = false;
+  s.Mode = kModeChoose;
+  s.SelStage = 0;
   s.Paused = kFalse;
-  PicMain.Enabled = true;
-  PicSel[0]->Enabled = true;
-}
-
-bool Game::SaveForQuit() {
-  const SaveRecord before = s.SaveRec;
-  s.SaveRec.Version = SavedVersion();
-  if (!SaveLoad(1)) return true;
-  // Nothing was saved: Load must not offer a game that is not on disk.
-  s.SaveRec = before;
-  return false;
-}
-
-bool Game::SaveLoad(uint8_t kind) {
-  if (kind == 1) {
-    s.SaveRec.State = EncodeState(s.Pieces, ui.Rng(), ui.ClockSeed());
-    return !WriteRecordFile("save.dat", 0);
-  }
-  ReadRecordFile("save.dat", 0);
-  if (DecodeState(s) == LoadResult::Damaged) {
-    ui.MessageBox(platform::Tr(kDamaged));
-    Lblbutton[kLoad]->Enabled = false;
-    return true;
-  }
-  return false;
-}
-
-void Game::Unload() {
-  // The menu row has saved already; any other close in this mode saves here.
-  if (s.Mode == kModeQuitSave && !quitSaved_) {
-    s.SaveRec.Version = SavedVersion();
-    SaveLoad(1);
-  }
-}
-
-void Game::SkinDown(float x, float y) {
-  s.ClickX = x;
-  s.ClickY = y;
-}
-
-void Game::SkinMove(int buttons, float x, float y) {
-  // Only a press the skin took anchors a drag: one swallowed by a disabled
-  // control and slid onto the frame left ClickX and ClickY as they were.
-  if (buttons != platform::kLeft || ui.Captured() != &picform) return;
-  ui.PlaceWindow(ui.WindowLeft() + static_cast<int>(std::lround(x - s.ClickX)),
-                 ui.WindowTop() + static_cast<int>(std::lround(y - s.ClickY)));
+  // The board stays closed in picture choice: an open board would let a
+  // tile be moved into a thumbnail slot before Start.
+  ApplyControls(Controls::Choosing);
 }
 
 }  // namespace kel::app

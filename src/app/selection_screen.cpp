@@ -1,4 +1,4 @@
-// The title screen, the thumbnails and the animation tick.
+// The title screen and the thumbnails.
 #include <string>
 
 #include "app/draw.h"
@@ -44,7 +44,7 @@ void Game::PrepareSelection(int arg) {
   Work(4).SetPicture(platform::LoadBitmapResource(s.AssetBase + 18));
   BitBlt(work3, 35, 33, 185, 189, Work(4).Image, 0, 0, Rop::Copy);
   Work(4).SetPicture(platform::LoadBitmapResource(s.AssetBase + 16));
-  DrawMasked(work3, 80, 100, 145, 41, Work(4).Image);
+  render::DrawMasked(work3, 80, 100, 145, 41, Work(4).Image);
   platform::StretchBlt(Box(0).Image, 0, 0, 64, 64, work3, 0, 0, 256, 256);
 
   // Picture 2: Santa.
@@ -62,8 +62,8 @@ void Game::PrepareSelection(int arg) {
     work3.Clear();
     Work(4).SetPicture(platform::LoadBitmapResource(s.AssetBase + 22));
     Work(5).SetPicture(platform::LoadBitmapResource(s.AssetBase + 23));
-    DrawMasked(work3, 10, 40, 16, 16, Work(4).Image);
-    DrawMasked(work3, 40, 5, 8, 8, Work(5).Image);
+    render::DrawMasked(work3, 10, 40, 16, 16, Work(4).Image);
+    render::DrawMasked(work3, 40, 5, 8, 8, Work(5).Image);
     BitBlt(Box(2).Image, 0, 0, 64, 64, work3, 0, 0, Rop::Copy);
     Box(2).Image.TextFont.Size = FontSize(48);
     PrintAt(Box(2).Image, 0, 0, "\xEF\xBC\x9F");  // the full-width question mark
@@ -76,26 +76,6 @@ void Game::PrepareSelection(int arg) {
 
 void Game::SetupScene() {
   if (render::SetupScene(s, Work(3), Work(4), Work(5))) TimAnimation.SetInterval(50);
-}
-
-void Game::ComposeTiles() {
-  render::TileSurfaces t;
-  t.frame = &Work(0).Image;
-  t.scratch1 = &Work(1).Image;
-  t.scratch2 = &Work(2).Image;
-  t.board = &PicMain.Image;
-  for (int i = 0; i < 16; ++i) t.slots[i] = &Box(i).Image;
-  t.memo = &composeMemo;
-  render::ComposeTiles(s, t);
-  // Slots and board of one tick cost one present.
-  ui.Refresh();
-}
-
-void Game::AnimationTick() {
-  s.BoardFresh = kFalse;
-  render::SceneStep(s, Work(0).Image, Work(3).Image, Work(4).Image, Work(5).Image, ui.Rng());
-  ComposeTiles();
-  s.BoardFresh = kTrue;
 }
 
 }  // namespace kel::app

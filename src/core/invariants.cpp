@@ -10,8 +10,8 @@ std::string TableBroken(const State& s, bool slots) {
   for (int p = 0; p < 16; ++p) {
     const PieceRec& r = s.Pieces[p];
     if (r.OnBoard == 1) {
-      const bool onGrid = r.PosX >= 0 && r.PosX <= 192 && r.PosX % 64 == 0 && r.PosY >= 0 &&
-                          r.PosY <= 192 && r.PosY % 64 == 0;
+      const bool onGrid = r.PosX >= 0 && r.PosX <= 192 && r.PosX % 64 == 0 && r.PosY >= 0 && r.PosY <= 192 &&
+                          r.PosY % 64 == 0;
       if (!onGrid) {
         why << "piece " << p << " off the grid at " << r.PosX << "," << r.PosY << "; ";
         continue;
@@ -59,10 +59,8 @@ std::string StateBroken(const State& s) {
     case kModeLoadMenuChoose:
     case kModeLoadMenuPlay:
     case kModeQuitSave:
-    case kModeEndMenu:
-      break;
-    default:
-      why << "Mode " << int(s.Mode) << "; ";
+    case kModeEndMenu: break;
+    default: why << "Mode " << int(s.Mode) << "; ";
   }
   if (s.SelStage > 5) why << "SelStage " << int(s.SelStage) << "; ";
   if (s.Paused != kFalse && s.Paused != kTrue) why << "Paused " << s.Paused << "; ";

@@ -353,8 +353,8 @@ bool AdoptRecord(const std::filesystem::path& from, const std::filesystem::path&
     const fs::path temp = TempFor(target);
     if (!WriteTemp(temp, target, bytes).ok) return false;
     // Never over a record that appeared meanwhile; over the empty one, yes.
-    bool placed = have ? ::rename(temp.c_str(), target.c_str()) == 0
-                       : ::link(temp.c_str(), target.c_str()) == 0;
+    bool placed =
+        have ? ::rename(temp.c_str(), target.c_str()) == 0 : ::link(temp.c_str(), target.c_str()) == 0;
     // A file system without hard links: the same, with a last look first.
     if (!placed && !have && errno != EEXIST && ::lstat(target.c_str(), &st) != 0)
       placed = ::rename(temp.c_str(), target.c_str()) == 0;

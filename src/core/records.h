@@ -52,8 +52,7 @@ RecordIo ReadRecord(const std::filesystem::path& folder, const std::string& name
 // link; a link to nothing is not followed. The new file gets the ordinary
 // mode (0644 less the umask). On failure the old file is as it was and the
 // result says why; nothing throws.
-RecordIo WriteRecord(const std::filesystem::path& folder, const std::string& name, int which,
-                     const State& s);
+RecordIo WriteRecord(const std::filesystem::path& folder, const std::string& name, int which, const State& s);
 
 // Copies the record `name` found in `from` into `into`, byte for byte and
 // crash-safely, when `into` holds no such record yet (or only the empty file

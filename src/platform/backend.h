@@ -16,9 +16,22 @@ enum MouseButton : int { kLeft = 1, kRight = 2, kMiddle = 4 };
 
 // The keys the game knows by name; every other key is kKeyOther.
 enum Key : int {
-  kKeyOther = 0, kKeyReturn, kKeyKeypadEnter, kKeyEscape,
-  kKeySpace, kKeyTab, kKeyLeft, kKeyRight, kKeyUp, kKeyDown,
-  kKeyH, kKeyV, kKeyP, kKeyS, kKeyL, kKeyQ,
+  kKeyOther = 0,
+  kKeyReturn,
+  kKeyKeypadEnter,
+  kKeyEscape,
+  kKeySpace,
+  kKeyTab,
+  kKeyLeft,
+  kKeyRight,
+  kKeyUp,
+  kKeyDown,
+  kKeyH,
+  kKeyV,
+  kKeyP,
+  kKeyS,
+  kKeyL,
+  kKeyQ,
 };
 // Modifiers held with a key.
 enum KeyMod : int { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
@@ -31,9 +44,9 @@ struct InputEvent {
   enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved, KeyDown, Wheel } kind = None;
   int x = 0;  // window pixels
   int y = 0;
-  int button = 0;   // the button pressed or released
-  int buttons = 0;  // the buttons held (moves)
-  int clicks = 1;   // 2 for the second press of a double click
+  int button = 0;       // the button pressed or released
+  int buttons = 0;      // the buttons held (moves)
+  int clicks = 1;       // 2 for the second press of a double click
   int key = kKeyOther;  // KeyDown: which key
   int mods = 0;         // KeyDown: the KeyMod bits held
   bool repeat = false;  // KeyDown: the key's auto-repeat
@@ -70,7 +83,7 @@ class Backend {
   // The same, told which rectangles differ from the frame shown last (none,
   // when the list is empty). A backend that can show only those does; this
   // one shows the whole frame.
-  virtual void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) {
+  virtual void PresentChanged(const Surface& frame, const DamageList& changed) {
     (void)changed;
     Present(frame);
   }

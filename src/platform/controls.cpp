@@ -32,12 +32,6 @@ bool Control::EffectivelyEnabled() const {
   return true;
 }
 
-bool Control::EffectivelyVisible() const {
-  for (const Control* c = this; c; c = c->parent_)
-    if (!c->Visible) return false;
-  return true;
-}
-
 void Control::WindowOrigin(int& x, int& y) const {
   x = 0;
   y = 0;
@@ -49,7 +43,7 @@ void Control::WindowOrigin(int& x, int& y) const {
 
 void Control::Paint(Surface& frame, int ox, int oy, const Rect& clip) const {
   if (!Visible) return;
-  Rect mine = Rect{ox, oy, Width, Height}.Intersect(clip);
+  const Rect mine = Clip(Rect{ox, oy, Width, Height}, clip);
   if (mine.Empty()) return;
   PaintSelf(frame, ox, oy, mine);
   for (const Control* c : children_) c->Paint(frame, ox + c->Left, oy + c->Top, mine);
@@ -57,10 +51,9 @@ void Control::Paint(Surface& frame, int ox, int oy, const Rect& clip) const {
 
 namespace {
 
-void CollectPaintOrder(const Control& c, int ox, int oy, const Rect& clip,
-                       std::vector<PaintedControl>& out) {
+void CollectPaintOrder(const Control& c, int ox, int oy, const Rect& clip, std::vector<PaintedControl>& out) {
   if (!c.Visible) return;
-  const Rect mine = Rect{ox, oy, c.Width, c.Height}.Intersect(clip);
+  const Rect mine = Clip(Rect{ox, oy, c.Width, c.Height}, clip);
   if (mine.Empty()) return;
   out.push_back({&c, ox, oy, mine});
   for (const Control* k : c.Children()) CollectPaintOrder(*k, ox + k->Left, oy + k->Top, mine, out);
@@ -97,9 +90,7 @@ void Control::OnMouseDown(Ui&, int, int, int) {}
 void Control::OnMouseUp(Ui&, int, int, int) {}
 void Control::OnMouseMove(Ui&, int, int, int) {}
 
-PictureBox::PictureBox(std::string name, Color back) : Control(std::move(name)) {
-  Image.BackColor = back;
-}
+PictureBox::PictureBox(std::string name, Color back) : Control(std::move(name)) { Image.BackColor = back; }
 
 void PictureBox::Resize(int width, int height) {
   Width = width;
@@ -119,24 +110,14 @@ void PictureBox::SetPicture(const Surface& bitmap) {
 }
 
 void PictureBox::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
-  // Every present repaints the whole window, so this runs row by row: the
-  // columns the image covers are one copy, the rest shows the back colour.
-  const Color back = Image.BackColor;
-  const int x0 = clip.x, x1 = clip.x + clip.w;
-  const int ix0 = std::clamp(ox, x0, x1), ix1 = std::clamp(ox + Image.Width(), x0, x1);
-  if (x0 >= x1 || clip.h <= 0) return;
-  Color* block = frame.Block(x0, clip.y, x1 - x0, clip.h);
-  for (int y = clip.y; y < clip.y + clip.h; ++y) {
-    Color* row = block + static_cast<size_t>(y - clip.y) * frame.Width() - x0;
-    const int iy = y - oy;
-    if (iy < 0 || iy >= Image.Height() || ix0 >= ix1) {
-      std::fill(row + x0, row + x1, back);
-      continue;
-    }
-    std::fill(row + x0, row + ix0, back);
-    std::memcpy(row + ix0, Image.Row(iy) + (ix0 - ox), sizeof(Color) * static_cast<size_t>(ix1 - ix0));
-    std::fill(row + ix1, row + x1, back);
-  }
+  // The image where it reaches, the back colour in the rest of the clip.
+  const Rect area = Clip(clip, frame.Bounds());
+  int sx = 0, sy = 0;
+  const Rect shown = Clip(Rect{ox, oy, Image.Width(), Image.Height()}, area, sx, sy, Image.Bounds());
+  BitBlt(frame, shown.x, shown.y, shown.w, shown.h, Image, sx, sy, Rop::Copy);
+  Rect rest[4];
+  const int n = SubtractRect(area, shown, rest);
+  for (int i = 0; i < n; ++i) frame.FillRect(rest[i], Image.BackColor, area);
 }
 
 void PictureBox::AddPaintState(PaintState& st) const {
@@ -147,7 +128,7 @@ void PictureBox::AddPaintState(PaintState& st) const {
 
 // Only the image's writes since, while it is the same image in the same back
 // colour: an animation changes a few sprites' worth of a picture a tick.
-bool PictureBox::ChangedParts(const PaintState& before, std::vector<Rect>& out) const {
+bool PictureBox::ChangedParts(const PaintState& before, DamageList& out) const {
   const auto v = Image.Version();
   if (before.values.size() != 3 || before.values[0] != v.first || before.values[2] != Image.BackColor)
     return false;
@@ -176,40 +157,27 @@ void Shape::AddPaintState(PaintState& st) const {
 }
 
 void Label::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
-  Surface view;  // the frame clipped to the label, drawn through a mask
-  auto paintMask = [&](int x, int y, int w, int h, const std::vector<uint8_t>& mask, Color c) {
-    for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i)
-        if (uint8_t a = mask[static_cast<size_t>(j) * w + i]; a && clip.Contains(x + i, y + j))
-          frame.Set(x + i, y + j, Blend(frame.At(x + i, y + j), c, a));
-  };
   int inset = 0;
   if (Border) {
     inset = 1;
-    for (int x = ox; x < ox + Width; ++x) {
-      if (clip.Contains(x, oy)) frame.Set(x, oy, kBlack);
-      if (clip.Contains(x, oy + Height - 1)) frame.Set(x, oy + Height - 1, kBlack);
-    }
-    for (int y = oy; y < oy + Height; ++y) {
-      if (clip.Contains(ox, y)) frame.Set(ox, y, kBlack);
-      if (clip.Contains(ox + Width - 1, y)) frame.Set(ox + Width - 1, y, kBlack);
-    }
+    frame.FillRect(Rect{ox, oy, Width, 1}, kBlack, clip);
+    frame.FillRect(Rect{ox, oy + Height - 1, Width, 1}, kBlack, clip);
+    frame.FillRect(Rect{ox, oy, 1, Height}, kBlack, clip);
+    frame.FillRect(Rect{ox + Width - 1, oy, 1, Height}, kBlack, clip);
   }
   if (!Caption.empty()) {
     const TextImage& img = RenderText(TextFont, Caption);
-    paintMask(ox + inset + 1, oy + inset, img.Width, img.Height, img.Mask, ForeColor);
+    PaintMask(frame, ox + inset + 1, oy + inset, img.Width, img.Height, img.Mask, ForeColor, clip);
   }
 }
 
 void Shape::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
   constexpr int kBorder = 3;
-  for (int y = oy; y < oy + Height; ++y) {
-    for (int x = ox; x < ox + Width; ++x) {
-      bool edge = x < ox + kBorder || y < oy + kBorder || x >= ox + Width - kBorder ||
-                  y >= oy + Height - kBorder;
-      if (edge && clip.Contains(x, y)) frame.Set(x, y, BorderColor);
-    }
-  }
+  Rect edges[4];
+  const int n =
+      SubtractRect(Rect{ox, oy, Width, Height},
+                   Rect{ox + kBorder, oy + kBorder, Width - 2 * kBorder, Height - 2 * kBorder}, edges);
+  for (int i = 0; i < n; ++i) frame.FillRect(edges[i], BorderColor, clip);
 }
 
 }  // namespace kel::platform

@@ -49,7 +49,6 @@ class Control {
 
   // Enabled and every parent enabled.
   bool EffectivelyEnabled() const;
-  bool EffectivelyVisible() const;
   // Top-left in window pixels.
   void WindowOrigin(int& x, int& y) const;
 
@@ -67,8 +66,8 @@ class Control {
   // What PaintSelf depends on besides the place (nothing, for a bare control).
   virtual void AddPaintState(PaintState&) const {}
   // When only part of it changed since it was painted with `before` (its
-  // own coordinates), appends that part and says so; false: repaint it all.
-  virtual bool ChangedParts(const PaintState& before, std::vector<Rect>& out) const {
+  // own coordinates), adds that part and says so; false: repaint it all.
+  virtual bool ChangedParts(const PaintState& before, DamageList& out) const {
     (void)before;
     (void)out;
     return false;
@@ -109,7 +108,7 @@ class PictureBox : public Control {
   void Resize(int width, int height);
   bool Opaque() const override { return true; }
   void AddPaintState(PaintState& st) const override;
-  bool ChangedParts(const PaintState& before, std::vector<Rect>& out) const override;
+  bool ChangedParts(const PaintState& before, DamageList& out) const override;
 
  protected:
   void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;

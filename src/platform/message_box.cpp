@@ -78,8 +78,8 @@ void Mask(Surface& s, int x, int y, const TextImage& img, Color c) {
 
 }  // namespace
 
-void MessageBoxView::Set(const std::string& caption, const std::string& text, const Font& font,
-                         int windowW, int windowH) {
+void MessageBoxView::Set(const std::string& caption, const std::string& text, const Font& font, int windowW,
+                         int windowH) {
   caption_ = caption;
   font_ = font;
   pressed_ = false;
@@ -169,8 +169,7 @@ void MessageBoxView::AddPaintState(PaintState& st) const {
 
 void MessageBoxView::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
   const int w = image_.Width(), h = image_.Height();
-  const Rect area = Rect{ox, oy, Width, Height}.Intersect(clip).Intersect(
-      Rect{0, 0, frame.Width(), frame.Height()});
+  const Rect area = Clip(Rect{ox, oy, Width, Height}, frame.Bounds().Intersect(clip));
   auto inside = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < w && y < h && inside_[static_cast<size_t>(y) * w + x];
   };

@@ -17,8 +17,7 @@ class MessageBoxView : public Control {
 
   // Lays the box out for the text and centres it in a window of the size
   // given; long lines are broken to fit.
-  void Set(const std::string& caption, const std::string& text, const Font& font, int windowW,
-           int windowH);
+  void Set(const std::string& caption, const std::string& text, const Font& font, int windowW, int windowH);
   // The OK button, in the box's own pixels.
   const Rect& Button() const { return button_; }
   // Drawn pressed (while the button is held on it).
@@ -44,8 +43,8 @@ class MessageBoxView : public Control {
   Font font_;
   Rect button_;
   bool pressed_ = false;
-  uint64_t version_ = 0;  // moves with every redraw of the picture
-  Surface image_;           // the box as drawn
+  uint64_t version_ = 0;         // moves with every redraw of the picture
+  Surface image_;                // the box as drawn
   std::vector<uint8_t> inside_;  // 1 where the rounded box covers its rectangle
 };
 

@@ -1,12 +1,11 @@
 #include "platform/resources.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 #include <map>
 
 #include "platform/asset_table.h"
+#include "platform/media.h"
 
 namespace kel::platform {
 
@@ -16,26 +15,7 @@ Bytes LoadAssetFile(const std::string& key) {
   return {};
 }
 
-bool DecodeBmp(const uint8_t* data, size_t size, Surface& out) {
-  if (!data || size == 0) return false;
-  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-  if (!rw) return false;
-  SDL_Surface* s = SDL_LoadBMP_RW(rw, 1);
-  if (!s) return false;
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
-  SDL_FreeSurface(s);
-  if (!c) return false;
-  out.Resize(c->w, c->h, kBlack);
-  SDL_LockSurface(c);
-  for (int y = 0; y < c->h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c->pixels) +
-                                                            y * c->pitch);
-    for (int x = 0; x < c->w; ++x) out.Set(x, y, row[x] & 0xFFFFFF);
-  }
-  SDL_UnlockSurface(c);
-  SDL_FreeSurface(c);
-  return true;
-}
+bool DecodeBmp(const uint8_t* data, size_t size, Surface& out) { return DecodeBmpPixels(data, size, out); }
 
 const Surface& LoadBitmapResource(int id) {
   // Decoded once; the pictures never change while the game runs.

@@ -119,8 +119,7 @@ void HScrollBar::AddPaintState(PaintState& st) const {
 
 void HScrollBar::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
   auto fill = [&](int x, int y, int w, int h, Color c) {
-    Rect r = Rect{ox + x, oy + y, w, h}.Intersect(clip);
-    frame.FillRect(r.x, r.y, r.w, r.h, c);
+    frame.FillRect(Rect{ox + x, oy + y, w, h}, c, clip);
   };
   auto bevel = [&](int x, int w, bool pressed) {
     fill(x, 0, w, Height, kFace);

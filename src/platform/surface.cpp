@@ -14,6 +14,21 @@ Rect Rect::Intersect(const Rect& o) const {
   return Rect{l, t, std::max(0, r - l), std::max(0, b - t)};
 }
 
+Rect Clip(const Rect& to, const Rect& bounds, int& sx, int& sy, const Rect& from) {
+  // The source's rectangle where it falls in destination pixels.
+  const Rect fromAtTo{from.x + to.x - sx, from.y + to.y - sy, from.w, from.h};
+  const Rect r = to.Intersect(bounds).Intersect(fromAtTo);
+  if (r.Empty()) return Rect{};
+  sx += r.x - to.x;
+  sy += r.y - to.y;
+  return r;
+}
+
+Rect Clip(const Rect& to, const Rect& bounds) {
+  int sx = to.x, sy = to.y;
+  return Clip(to, bounds, sx, sy, to);
+}
+
 Rect Bound(const Rect& a, const Rect& b) {
   if (a.Empty()) return b;
   if (b.Empty()) return a;
@@ -21,20 +36,28 @@ Rect Bound(const Rect& a, const Rect& b) {
   return Rect{l, t, std::max(a.x + a.w, b.x + b.w) - l, std::max(a.y + a.h, b.y + b.h) - t};
 }
 
-void SubtractRect(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
+int SubtractRect(const Rect& r, const Rect& hole, Rect (&parts)[4]) {
   const Rect h = r.Intersect(hole);
   if (h.Empty()) {
-    if (!r.Empty()) out.push_back(r);
-    return;
+    parts[0] = r;
+    return r.Empty() ? 0 : 1;
   }
-  const Rect parts[4] = {
-      {r.x, r.y, r.w, h.y - r.y},                          // above
-      {r.x, h.y + h.h, r.w, r.y + r.h - (h.y + h.h)},      // below
-      {r.x, h.y, h.x - r.x, h.h},                          // left
-      {h.x + h.w, h.y, r.x + r.w - (h.x + h.w), h.h},      // right
+  const Rect all[4] = {
+      {r.x, r.y, r.w, h.y - r.y},                      // above
+      {r.x, h.y + h.h, r.w, r.y + r.h - (h.y + h.h)},  // below
+      {r.x, h.y, h.x - r.x, h.h},                      // left
+      {h.x + h.w, h.y, r.x + r.w - (h.x + h.w), h.h},  // right
   };
-  for (const Rect& p : parts)
-    if (!p.Empty()) out.push_back(p);
+  int n = 0;
+  for (const Rect& p : all)
+    if (!p.Empty()) parts[n++] = p;
+  return n;
+}
+
+void SubtractRect(const Rect& r, const Rect& hole, std::vector<Rect>& out) {
+  Rect parts[4];
+  const int n = SubtractRect(r, hole, parts);
+  out.insert(out.end(), parts, parts + n);
 }
 
 namespace {
@@ -42,6 +65,49 @@ namespace {
 int64_t Area(const Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
 
 }  // namespace
+
+bool DamageList::Joins(const Rect& a, const Rect& b) { return Waste(a, b) <= 0; }
+
+int64_t DamageList::Waste(const Rect& a, const Rect& b) { return Area(Bound(a, b)) - Area(a) - Area(b); }
+
+void DamageList::Add(const Rect& added) {
+  if (added.Empty()) return;
+  Rect r = added;
+  for (size_t i = 0; i < n_;) {
+    if (Joins(rects_[i], r)) {
+      // The box may now join one passed over.
+      r = Bound(rects_[i], r);
+      rects_[i] = rects_[--n_];
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  if (n_ == kMax) {
+    // Full: of the listed and the new one, the two whose box adds least.
+    size_t a = 0, b = kMax;
+    int64_t least = INT64_MAX;
+    for (size_t i = 0; i < kMax; ++i) {
+      for (size_t j = i + 1; j <= kMax; ++j) {
+        const int64_t w = Waste(rects_[i], j == kMax ? r : rects_[j]);
+        if (w < least) {
+          least = w;
+          a = i;
+          b = j;
+        }
+      }
+    }
+    if (b == kMax) {  // the new one joins a listed one
+      r = Bound(rects_[a], r);
+      rects_[a] = rects_[--n_];
+    } else {  // two listed become one; the new one takes the other's place
+      rects_[a] = Bound(rects_[a], rects_[b]);
+      rects_[b] = r;
+      return;
+    }
+  }
+  rects_[n_++] = r;
+}
 
 uint64_t Surface::NewEpoch() {
   static std::atomic<uint64_t> epochs{1};
@@ -94,36 +160,36 @@ Surface& Surface::operator=(Surface&& o) noexcept {
 }
 
 void Surface::TouchSlow(Rect r) {
-  r = r.Intersect(Rect{0, 0, width_, height_});
+  r = Clip(r, Bounds());
   if (r.Empty()) return;
-  ++writes_;
   if (logSize_ > 0 && !sealed_) {
     // Row after row of one blit, or the same place again, is one change.
     Change& last = log_[static_cast<size_t>(logSize_ - 1)];
-    const Rect b = Bound(last.r, r);
-    if (Area(b) <= Area(last.r) + Area(r)) {
-      last.r = b;
-      last.upto = writes_;
+    if (writes_ - last.from + 1 < kRun && DamageList::Joins(last.r, r)) {
+      last.r = Bound(last.r, r);
+      last.upto = ++writes_;
       return;
     }
   }
+  ++writes_;
   if (logSize_ == static_cast<int>(log_.size())) {
     // Full: the two neighbours whose bounding box adds the least become one.
     size_t best = 0;
     int64_t bestWaste = INT64_MAX;
     for (size_t k = 0; k + 1 < log_.size(); ++k) {
-      const int64_t waste = Area(Bound(log_[k].r, log_[k + 1].r)) - Area(log_[k].r) - Area(log_[k + 1].r);
+      const int64_t waste = DamageList::Waste(log_[k].r, log_[k + 1].r);
       if (waste < bestWaste) {
         best = k;
         bestWaste = waste;
       }
     }
     log_[best + 1].r = Bound(log_[best].r, log_[best + 1].r);
+    log_[best + 1].from = log_[best].from;
     std::copy(log_.begin() + static_cast<std::ptrdiff_t>(best) + 1, log_.end(),
               log_.begin() + static_cast<std::ptrdiff_t>(best));
     --logSize_;
   }
-  log_[static_cast<size_t>(logSize_++)] = Change{writes_, r};
+  log_[static_cast<size_t>(logSize_++)] = Change{writes_, writes_, r};
   sealed_ = false;
 }
 
@@ -138,16 +204,17 @@ int Surface::WrittenSince(uint64_t since, std::array<Rect, kLog>& out) const {
   if (since < logBase_ || since > writes_) return -1;
   int n = 0;
   for (int i = 0; i < logSize_; ++i)
-    if (log_[static_cast<size_t>(i)].upto > since) out[static_cast<size_t>(n++)] = log_[static_cast<size_t>(i)].r;
+    if (log_[static_cast<size_t>(i)].upto > since)
+      out[static_cast<size_t>(n++)] = log_[static_cast<size_t>(i)].r;
   return n;
 }
 
-bool Surface::ChangedSince(std::pair<uint64_t, uint64_t> version, std::vector<Rect>& out) const {
+bool Surface::ChangedSince(std::pair<uint64_t, uint64_t> version, DamageList& out) const {
   if (version.first != epoch_) return false;
   std::array<Rect, kLog> rects;
   const int n = WrittenSince(version.second, rects);
   if (n < 0) return false;
-  out.insert(out.end(), rects.begin(), rects.begin() + n);
+  for (int i = 0; i < n; ++i) out.Add(rects[static_cast<size_t>(i)]);
   return true;
 }
 
@@ -170,7 +237,8 @@ void Surface::NowUniform(Color c) {
 void Surface::FillRows(const Rect& r, Color c) {
   Color* first = Block(r.x, r.y, r.w, r.h);
   std::fill(first, first + r.w, c);
-  for (int y = 1; y < r.h; ++y) std::memcpy(first + static_cast<size_t>(y) * width_, first, sizeof(Color) * r.w);
+  for (int y = 1; y < r.h; ++y)
+    std::memcpy(first + static_cast<size_t>(y) * width_, first, sizeof(Color) * r.w);
 }
 
 void Surface::Fill(Color c) {
@@ -190,8 +258,8 @@ void Surface::Fill(Color c) {
 
 void Surface::FillAround(Color c, Rect keep) {
   if (pixels_.empty()) return;
-  const Rect all{0, 0, width_, height_};
-  keep = keep.Intersect(all);
+  const Rect all = Bounds();
+  keep = Clip(keep, all);
   std::array<Rect, kLog> rects;
   int n = WrittenSinceUniform(c, rects);
   if (n < 0) {
@@ -205,64 +273,41 @@ void Surface::FillAround(Color c, Rect keep) {
   Touch(keep);
 }
 
-void Surface::FillRect(int x, int y, int w, int h, Color c) {
-  int x0 = std::max(0, x), y0 = std::max(0, y);
-  int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
-  // A rectangle wholly beside the surface leaves x1 below x0.
-  if (x0 >= x1 || y0 >= y1) return;
-  FillRows(Rect{x0, y0, x1 - x0, y1 - y0}, c);
+void Surface::FillRect(const Rect& r, Color c, const Rect& within) {
+  const Rect f = Clip(r, Bounds().Intersect(within));
+  if (!f.Empty()) FillRows(f, c);
 }
 
-namespace {
-
-// The one clipping idiom: shrink a w x h transfer so that both the source
-// and the destination rectangles lie inside their surfaces.
-bool ClipTransfer(const Surface& dst, int& dx, int& dy, int& w, int& h, const Surface& src,
-                  int& sx, int& sy) {
-  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-  if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-  if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-  if (dy < 0) { sy -= dy; h += dy; dy = 0; }
-  w = std::min({w, src.Width() - sx, dst.Width() - dx});
-  h = std::min({h, src.Height() - sy, dst.Height() - dy});
-  return w > 0 && h > 0;
-}
-
-}  // namespace
-
-void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
-            Rop rop) {
+void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, Rop rop) {
   if (&dst == &src) {
     Surface copy = src;
     BitBlt(dst, dx, dy, w, h, copy, sx, sy, rop);
     return;
   }
-  if (!ClipTransfer(dst, dx, dy, w, h, src, sx, sy)) return;
-  Color* block = dst.Block(dx, dy, w, h);
-  for (int j = 0; j < h; ++j) {
+  const Rect r = Clip(Rect{dx, dy, w, h}, dst.Bounds(), sx, sy, src.Bounds());
+  if (r.Empty()) return;
+  Color* block = dst.Block(r.x, r.y, r.w, r.h);
+  for (int j = 0; j < r.h; ++j) {
     const Color* s = src.Row(sy + j) + sx;
     Color* d = block + static_cast<size_t>(j) * dst.Width();
     switch (rop) {
-      case Rop::Copy:
-        std::copy(s, s + w, d);
-        break;
+      case Rop::Copy: std::copy(s, s + r.w, d); break;
       case Rop::Erase:
-        for (int i = 0; i < w; ++i) d[i] = (s[i] & ~d[i]) & 0xFFFFFF;
+        for (int i = 0; i < r.w; ++i) d[i] = (s[i] & ~d[i]) & 0xFFFFFF;
         break;
       case Rop::Invert:
-        for (int i = 0; i < w; ++i) d[i] = (s[i] ^ d[i]) & 0xFFFFFF;
+        for (int i = 0; i < r.w; ++i) d[i] = (s[i] ^ d[i]) & 0xFFFFFF;
         break;
     }
   }
 }
 
 Rect BlitRect(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
-  if (!ClipTransfer(dst, dx, dy, w, h, src, sx, sy)) return Rect{};
-  return Rect{dx, dy, w, h};
+  return Clip(Rect{dx, dy, w, h}, dst.Bounds(), sx, sy, src.Bounds());
 }
 
-void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
-                int sw, int sh) {
+void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy, int sw,
+                int sh) {
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   if (&dst == &src) {
     Surface copy = src;
@@ -273,20 +318,24 @@ void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src
     BitBlt(dst, dx, dy, dw, dh, src, sx, sy, Rop::Copy);
     return;
   }
-  for (int j = 0; j < dh; ++j) {
-    int y = dy + j;
-    if (y < 0 || y >= dst.Height()) continue;
-    int syy = sy + static_cast<int>(static_cast<int64_t>(j) * sh / dh);
-    if (syy < 0 || syy >= src.Height()) continue;
-    const Color* s = src.Row(syy);
-    Color* d = dst.Row(y);
-    for (int i = 0; i < dw; ++i) {
-      int x = dx + i;
-      if (x < 0 || x >= dst.Width()) continue;
-      int sxx = sx + static_cast<int>(static_cast<int64_t>(i) * sw / dw);
-      if (sxx < 0 || sxx >= src.Width()) continue;
-      d[x] = s[sxx];
-    }
+  // Destination column i shows source column sx + floor(i * sw / dw), and
+  // rows likewise. The columns that land on [a, b) of the source rectangle
+  // are [ceil(a * dw / sw), ceil(b * dw / sw)): the source rectangle cut to
+  // its surface, taken over, then cut to the destination.
+  const Rect s = Clip(Rect{sx, sy, sw, sh}, src.Bounds());
+  if (s.Empty()) return;
+  auto first = [](int a, int d, int n) {
+    return static_cast<int>((static_cast<int64_t>(a) * d + n - 1) / n);
+  };
+  const int i0 = first(s.x - sx, dw, sw), i1 = first(s.x + s.w - sx, dw, sw);
+  const int j0 = first(s.y - sy, dh, sh), j1 = first(s.y + s.h - sy, dh, sh);
+  const Rect r = Clip(Rect{dx + i0, dy + j0, i1 - i0, j1 - j0}, dst.Bounds());
+  if (r.Empty()) return;
+  Color* block = dst.Block(r.x, r.y, r.w, r.h);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const Color* from = src.Row(sy + static_cast<int>(static_cast<int64_t>(y - dy) * sh / dh));
+    Color* d = block + static_cast<size_t>(y - r.y) * dst.Width();
+    for (int x = r.x; x < r.x + r.w; ++x) d[x - r.x] = from[sx + static_cast<int64_t>(x - dx) * sw / dw];
   }
 }
 
@@ -306,8 +355,14 @@ void ThickLine(Surface& dst, int x1, int y1, int x2, int y2, int width, Color c)
     Dot(dst, x1, y1, width, c);
     if (x1 == x2 && y1 == y2) break;
     int e2 = 2 * err;
-    if (e2 >= ddy) { err += ddy; x1 += stepx; }
-    if (e2 <= ddx) { err += ddx; y1 += stepy; }
+    if (e2 >= ddy) {
+      err += ddy;
+      x1 += stepx;
+    }
+    if (e2 <= ddx) {
+      err += ddx;
+      y1 += stepy;
+    }
   }
 }
 
@@ -316,15 +371,7 @@ void ThickLine(Surface& dst, int x1, int y1, int x2, int y2, int width, Color c)
 void DrawLine(Surface& dst, int x1, int y1, int x2, int y2, Color c, LineKind kind) {
   int width = std::max(1, dst.DrawWidth);
   switch (kind) {
-    case LineKind::Line:
-      ThickLine(dst, x1, y1, x2, y2, width, c);
-      break;
-    case LineKind::Box:
-      ThickLine(dst, x1, y1, x2, y1, width, c);
-      ThickLine(dst, x2, y1, x2, y2, width, c);
-      ThickLine(dst, x2, y2, x1, y2, width, c);
-      ThickLine(dst, x1, y2, x1, y1, width, c);
-      break;
+    case LineKind::Line: ThickLine(dst, x1, y1, x2, y2, width, c); break;
     case LineKind::FilledBox: {
       int l = std::min(x1, x2), t = std::min(y1, y2);
       int r = std::max(x1, x2), b = std::max(y1, y2);
@@ -336,16 +383,18 @@ void DrawLine(Surface& dst, int x1, int y1, int x2, int y2, Color c, LineKind ki
   }
 }
 
-void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask,
-               Color c) {
-  for (int j = 0; j < h; ++j) {
-    int yy = y + j;
-    if (yy < 0 || yy >= dst.Height()) continue;
-    for (int i = 0; i < w; ++i) {
-      int xx = x + i;
-      if (xx < 0 || xx >= dst.Width()) continue;
-      if (uint8_t a = mask[static_cast<size_t>(j) * w + i]) dst.Set(xx, yy, Blend(dst.At(xx, yy), c, a));
-    }
+void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask, Color c,
+               const Rect& within) {
+  if (w <= 0 || h <= 0 || mask.size() < static_cast<size_t>(w) * h) return;
+  int mx = 0, my = 0;
+  const Rect r = Clip(Rect{x, y, w, h}, dst.Bounds().Intersect(within), mx, my, Rect{0, 0, w, h});
+  if (r.Empty()) return;
+  Color* block = dst.Block(r.x, r.y, r.w, r.h);
+  for (int j = 0; j < r.h; ++j) {
+    const uint8_t* m = mask.data() + static_cast<size_t>(my + j) * w + mx;
+    Color* d = block + static_cast<size_t>(j) * dst.Width();
+    for (int i = 0; i < r.w; ++i)
+      if (m[i]) d[i] = Blend(d[i], c, m[i]);
   }
 }
 

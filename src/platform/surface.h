@@ -1,5 +1,5 @@
 // A retained 32-bit image (0x00RRGGBB) and the raster operations the game
-// draws with. Every operation clips against both surfaces the same way.
+// draws with. Every operation clips with Clip, and nothing else.
 #pragma once
 
 #include <array>
@@ -30,10 +30,50 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The one clip of every drawing operation: the part of `to` (destination
+// pixels) inside `bounds` whose source pixels lie inside `from`. (sx, sy) is
+// the source pixel drawn at to's top-left corner; it moves with the cut, and
+// is left alone when nothing is left (an empty rectangle).
+Rect Clip(const Rect& to, const Rect& bounds, int& sx, int& sy, const Rect& from);
+// The same without a source.
+Rect Clip(const Rect& to, const Rect& bounds);
+
 // The smallest rectangle holding both (an empty one adds nothing).
 Rect Bound(const Rect& a, const Rect& b);
-// r without `hole`: at most four rectangles, appended to out.
+// Where pixels changed: a short list of rectangles to draw, paint or send
+// again. Every such list merges one way, and so does a surface's record of
+// its writes: a rectangle joins another when their bounding box is no larger
+// than the two apart, and a full list makes one of the two whose bounding
+// box adds least. A list only ever grows coarser, never misses a pixel.
+class DamageList {
+ public:
+  static constexpr size_t kMax = 16;
+  // Adds r (nothing, when it is empty).
+  void Add(const Rect& r);
+  void Add(const DamageList& o) {
+    for (const Rect& r : o) Add(r);
+  }
+  void Clear() { n_ = 0; }
+  bool empty() const { return n_ == 0; }
+  size_t size() const { return n_; }
+  const Rect& operator[](size_t i) const { return rects_[i]; }
+  const Rect* begin() const { return rects_.data(); }
+  const Rect* end() const { return rects_.data() + n_; }
+
+  // The merge rule: whether a and b become their bounding box, and what
+  // that box adds to the two.
+  static bool Joins(const Rect& a, const Rect& b);
+  static int64_t Waste(const Rect& a, const Rect& b);
+
+ private:
+  std::array<Rect, kMax> rects_{};
+  size_t n_ = 0;
+};
+
+// r without `hole`: at most four rectangles, appended to out, or put in
+// parts (their number is returned).
 void SubtractRect(const Rect& r, const Rect& hole, std::vector<Rect>& out);
+int SubtractRect(const Rect& r, const Rect& hole, Rect (&parts)[4]);
 
 enum class Rop {
   Copy,    // source
@@ -41,10 +81,10 @@ enum class Rop {
   Invert,  // source XOR destination
 };
 
-enum class LineKind { Line, Box, FilledBox };
+enum class LineKind { Line, FilledBox };
 
 struct Font {
-  std::string Face;  // empty: the default face
+  std::string Face;    // empty: the default face
   double Size = 8.25;  // points
   bool Bold = false;
   bool operator==(const Font&) const = default;
@@ -53,9 +93,7 @@ struct Font {
 class Surface {
  public:
   Surface() : epoch_(NewEpoch()) {}
-  Surface(int width, int height, Color fill = kBlack) : epoch_(NewEpoch()) {
-    Resize(width, height, fill);
-  }
+  Surface(int width, int height, Color fill = kBlack) : epoch_(NewEpoch()) { Resize(width, height, fill); }
   // A copy is another picture from then on: it starts a version of its own.
   Surface(const Surface& o) { *this = o; }
   Surface(Surface&& o) noexcept { *this = std::move(o); }
@@ -65,6 +103,7 @@ class Surface {
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool Empty() const { return width_ <= 0 || height_ <= 0; }
+  Rect Bounds() const { return Rect{0, 0, width_, height_}; }
 
   // New size; the content is refilled with `fill`.
   void Resize(int width, int height, Color fill);
@@ -102,19 +141,14 @@ class Surface {
   // Changes with every access that may write, and differs between any two
   // surfaces (a copy counts as another): equal versions mean the same,
   // unchanged pixels. The window repaints only pictures whose version moved.
-  // (A version handed out ends the merging of writes into the last record,
-  // so that what is written after it can be told apart.)
-  std::pair<uint64_t, uint64_t> Version() const {
-    sealed_ = true;
-    return {epoch_, writes_};
-  }
-  // Appends to `out` rectangles holding every pixel written since this
-  // surface had `version`; false when that is not known (another surface's
-  // version, or one from before the last resize), and then anything may
-  // have changed. The list is short: neighbouring writes are merged.
-  bool ChangedSince(std::pair<uint64_t, uint64_t> version, std::vector<Rect>& out) const;
-  // Clipped to the surface.
-  void FillRect(int x, int y, int w, int h, Color c);
+  std::pair<uint64_t, uint64_t> Version() const { return {epoch_, writes_}; }
+  // Adds to `out` rectangles holding every pixel written since this surface
+  // had `version`; false when that is not known (another surface's version,
+  // or one from before the last resize), and then anything may have changed.
+  bool ChangedSince(std::pair<uint64_t, uint64_t> version, DamageList& out) const;
+  // Clipped to the surface, and to `within` when given.
+  void FillRect(int x, int y, int w, int h, Color c) { FillRect(Rect{x, y, w, h}, c, Bounds()); }
+  void FillRect(const Rect& r, Color c, const Rect& within);
 
   // Drawing attributes, as a picture box keeps them.
   Color BackColor = kBlack;
@@ -131,10 +165,10 @@ class Surface {
   static uint64_t NewEpoch();
   // Counts a write of r (clipped; nothing when that is empty) in the log.
   // Inline for what nearly every write is: the next row of a blit, or a
-  // place already counted since the last version handed out.
+  // place the last record holds already.
   void Touch(const Rect& r) {
-    if (logSize_ > 0 && !sealed_ && r.x >= 0 && r.w > 0 && r.x + r.w <= width_ && r.y >= 0 &&
-        r.h > 0 && r.y + r.h <= height_) {
+    if (logSize_ > 0 && !sealed_ && r.x >= 0 && r.w > 0 && r.x + r.w <= width_ && r.y >= 0 && r.h > 0 &&
+        r.y + r.h <= height_ && writes_ - log_[static_cast<size_t>(logSize_ - 1)].from + 1 < kRun) {
       Change& last = log_[static_cast<size_t>(logSize_ - 1)];
       Rect& l = last.r;
       const bool inside = r.x >= l.x && r.y >= l.y && r.x + r.w <= l.x + l.w && r.y + r.h <= l.y + l.h;
@@ -170,15 +204,21 @@ class Surface {
   uint64_t writes_ = 0;
   // Writes (logBase_, log_[0].upto] lie in log_[0].r, the next ones up to
   // log_[1].upto in log_[1].r, and so on up to writes_; when full, two
-  // neighbours are merged into their bounding box.
+  // neighbours are merged into their bounding box. A record takes in at
+  // most kRun writes (the first is number `from`): a version may be read
+  // between any two writes, and then the writes of its record before it
+  // count as written after it, so the record is kept short.
+  static constexpr uint64_t kRun = 16;
   struct Change {
+    uint64_t from;
     uint64_t upto;
     Rect r;
   };
   std::array<Change, kLog> log_{};
   int logSize_ = 0;
   uint64_t logBase_ = 0;
-  mutable bool sealed_ = false;
+  // The next write starts a record of its own.
+  bool sealed_ = false;
   // All pixels were bgColor_ at write count bgSince_.
   bool bgKnown_ = false;
   Color bgColor_ = 0;
@@ -189,16 +229,15 @@ class Surface {
 Rect BlitRect(const Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy);
 
 // One-to-one block transfer of w x h from src (sx, sy) to dst (dx, dy).
-void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy,
-            Rop rop);
+void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int sx, int sy, Rop rop);
 
 // Nearest-neighbour stretch (rows and columns dropped or repeated, never
 // blended) of the source rectangle onto the destination rectangle, copying.
-void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy,
-                int sw, int sh);
+void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src, int sx, int sy, int sw,
+                int sh);
 
-// The combined line-and-box operation: a line between the corners, the box
-// outline, or the filled box, in the surface's draw width.
+// The combined line-and-box operation: a line between the corners, or the
+// filled box, in the surface's draw width.
 void DrawLine(Surface& dst, int x1, int y1, int x2, int y2, Color c, LineKind kind);
 
 // c over `under` at coverage a (0 leaves under, 255 gives c), per channel
@@ -214,9 +253,12 @@ inline Color Blend(Color under, Color c, uint8_t a) {
   return out;
 }
 
-// Paint a coverage mask (0 none, 255 full) at (x, y) in colour c, blended
-// over what lies there, clipped.
-void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask,
-               Color c);
+// Paint a coverage mask (0 none, 255 full) of w x h at (x, y) in colour c,
+// blended over what lies there, clipped to the surface and to `within`.
+void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask, Color c,
+               const Rect& within);
+inline void PaintMask(Surface& dst, int x, int y, int w, int h, const std::vector<uint8_t>& mask, Color c) {
+  PaintMask(dst, x, y, w, h, mask, c, dst.Bounds());
+}
 
 }  // namespace kel::platform

@@ -1,84 +1,20 @@
 #include "platform/text.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
 #include <cmath>
 #include <list>
 #include <map>
-#include <memory>
 #include <tuple>
 
+#include "platform/media.h"
+
 namespace kel::platform {
+
+const char kJapaneseFace[] =
+    "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
 
 namespace {
 
 int g_twips = 15;
-
-// The Japanese face the game names; when it is missing we take a free
-// proportional Gothic, then anything that covers Japanese.
-const char kJapaneseFace[] = "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
-
-// Simplified Chinese has characters no Japanese face draws.
-const char kChineseFace[] = "WenQuanYi Micro Hei";
-
-std::string Match(const std::string& family, const char* lang, bool requireFamily) {
-  static bool inited = FcInit();
-  if (!inited) return {};
-  FcPattern* pat = FcPatternCreate();
-  if (!family.empty())
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  if (lang) {
-    FcLangSet* ls = FcLangSetCreate();
-    FcLangSetAdd(ls, reinterpret_cast<const FcChar8*>(lang));
-    FcPatternAddLangSet(pat, FC_LANG, ls);
-    FcLangSetDestroy(ls);
-  }
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  FcPattern* m = FcFontMatch(nullptr, pat, &res);
-  std::string out;
-  if (m) {
-    FcChar8* file = nullptr;
-    FcChar8* fam = nullptr;
-    bool ok = FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch;
-    if (ok && requireFamily) {
-      ok = FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch &&
-           FcStrCmpIgnoreCase(fam, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
-    }
-    if (ok && lang && !requireFamily) {
-      FcLangSet* have = nullptr;
-      ok = FcPatternGetLangSet(m, FC_LANG, 0, &have) == FcResultMatch &&
-           FcLangSetHasLang(have, reinterpret_cast<const FcChar8*>(lang)) != FcLangDifferentLang;
-    }
-    if (ok) out = reinterpret_cast<const char*>(file);
-    FcPatternDestroy(m);
-  }
-  FcPatternDestroy(pat);
-  return out;
-}
-
-std::string Resolve(const std::string& face) {
-  if (face == kJapaneseFace || face.empty() == false) {
-    if (face == kJapaneseFace) {
-      std::string f = Match(face, nullptr, true);
-      if (f.empty()) f = Match("IPAPGothic", nullptr, true);
-      if (f.empty()) f = Match("", "ja", false);
-      if (!f.empty()) return f;
-    } else {
-      std::string f = Match(face, nullptr, true);
-      if (f.empty() && face == kChineseFace) f = Match("", "zh-cn", false);
-      if (!f.empty()) return f;
-    }
-  }
-  // Otherwise a plain, fairly narrow sans.
-  std::string f = Match("DejaVu Sans Condensed", nullptr, true);
-  if (f.empty()) f = Match("DejaVu Sans", nullptr, true);
-  if (f.empty()) f = Match("sans-serif", nullptr, false);
-  return f;
-}
 
 // Texts drawn lately, for the next paint of the same words. The clock
 // draws a new text every second, so only the latest few dozen are kept:
@@ -86,19 +22,13 @@ std::string Resolve(const std::string& face) {
 constexpr size_t kTextImagesKept = 48;
 using TextKey = std::tuple<std::string, int, bool, std::string>;
 
-struct FontCache {
-  std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts;
-  std::map<std::pair<std::string, bool>, std::string> files;
+struct TextCache {
   std::list<std::pair<TextKey, TextImage>> recent;  // the latest used first
   std::map<TextKey, std::list<std::pair<TextKey, TextImage>>::iterator> images;
-  ~FontCache() {
-    for (auto& [k, f] : fonts)
-      if (f) TTF_CloseFont(f);
-  }
 };
 
-FontCache& Cache() {
-  static FontCache c;
+TextCache& Cache() {
+  static TextCache c;
   return c;
 }
 
@@ -107,112 +37,22 @@ int PixelSize(double points) {
   return std::max(1, static_cast<int>(std::lround(points * 20.0 / g_twips)));
 }
 
-TTF_Font* OpenFont(const Font& font) {
-  if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-  auto& c = Cache();
-  std::string file = ResolveFontFile(font.Face, font.Bold);
-  int px = PixelSize(font.Size);
-  auto key = std::make_tuple(file, px, font.Bold);
-  auto it = c.fonts.find(key);
-  if (it != c.fonts.end()) return it->second;
-  TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
-  if (f) {
-    // Size by pixel height of the em, not of the line. Full hinting snaps
-    // the stems to whole pixels, so small text stays crisp under its
-    // smoothed edges (light hinting greys the 9-point version line).
-    TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
-    if (font.Bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-  }
-  c.fonts[key] = f;
-  return f;
-}
-
-bool Covers(TTF_Font* f, const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t cp;
-    size_t len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
-    else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
-    else if ((c >> 3) == 30) { cp = c & 0x07; len = 4; }
-    else return true;  // not UTF-8: let the renderer cope
-    if (i + len > s.size()) return true;
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    if (cp >= 0x20 && !TTF_GlyphIsProvided32(f, cp)) return false;
-    i += len;
-  }
-  return true;
-}
-
-// The font's own face when it draws the whole text, else the Japanese face
-// (the Latin default lacks the full-width question mark), else the Chinese.
-TTF_Font* FaceFor(const Font& font, const std::string& utf8) {
-  TTF_Font* f = OpenFont(font);
-  if (f && !Covers(f, utf8)) {
-    Font jp = font;
-    jp.Face = kJapaneseFace;
-    if (TTF_Font* g = OpenFont(jp)) f = g;
-    if (!Covers(f, utf8)) {
-      Font zh = font;
-      zh.Face = kChineseFace;
-      if (TTF_Font* g = OpenFont(zh); g && Covers(g, utf8)) f = g;
-    }
-  }
-  return f;
-}
-
 }  // namespace
 
-bool TextCovered(const Font& font, const std::string& utf8) {
-  TTF_Font* f = FaceFor(font, utf8);
-  return f && Covers(f, utf8);
-}
-
 void SetTextTwipsPerPixel(int twips) { g_twips = twips > 0 ? twips : 15; }
-
-std::string ResolveFontFile(const std::string& face, bool bold) {
-  auto& c = Cache();
-  auto key = std::make_pair(face, bold);
-  auto it = c.files.find(key);
-  if (it != c.files.end()) return it->second;
-  std::string f = Resolve(face);
-  c.files[key] = f;
-  return f;
-}
 
 const TextImage& RenderText(const Font& font, const std::string& utf8) {
   static const TextImage kNone;
   if (utf8.empty()) return kNone;
   auto& c = Cache();
-  auto key = std::make_tuple(font.Face, PixelSize(font.Size), font.Bold, utf8);
+  const int px = PixelSize(font.Size);
+  auto key = std::make_tuple(font.Face, px, font.Bold, utf8);
   auto it = c.images.find(key);
   if (it != c.images.end()) {
     c.recent.splice(c.recent.begin(), c.recent, it->second);
     return it->second->second;
   }
-  TextImage img;
-  TTF_Font* f = FaceFor(font, utf8);
-  if (f) {
-    SDL_Color white{255, 255, 255, 255};
-    // Blended: 32-bit ARGB whose alpha is the glyphs' coverage.
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), white)) {
-      img.Width = s->w;
-      img.Height = s->h;
-      img.Mask.assign(static_cast<size_t>(s->w) * s->h, 0);
-      SDL_LockSurface(s);
-      const uint32_t amask = s->format->Amask;
-      const int ashift = s->format->Ashift;
-      for (int y = 0; y < s->h; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x)
-          img.Mask[static_cast<size_t>(y) * s->w + x] = static_cast<uint8_t>((row[x] & amask) >> ashift);
-      }
-      SDL_UnlockSurface(s);
-      SDL_FreeSurface(s);
-    }
-  }
-  c.recent.emplace_front(key, std::move(img));
+  c.recent.emplace_front(key, RasteriseText(font, px, utf8));
   c.images.emplace(std::move(key), c.recent.begin());
   // Only the oldest goes: the image just made stays valid for the caller.
   if (c.recent.size() > kTextImagesKept) {

@@ -13,6 +13,11 @@
 
 namespace kel::platform {
 
+// The Japanese face the game names for its menus and labels; when it is
+// missing a free proportional Gothic stands in, then anything that covers
+// Japanese.
+extern const char kJapaneseFace[];
+
 struct TextImage {
   int Width = 0;
   int Height = 0;

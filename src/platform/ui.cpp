@@ -78,8 +78,7 @@ void Ui::Dispatch(const InputEvent& ev) {
       local(target, ev.x, ev.y, lx, ly);
       target->OnMouseUp(*this, ev.button, lx, ly);
       if (closed_) return;
-      if (target->MouseUp)
-        target->MouseUp(ev.button, 0, static_cast<float>(lx), static_cast<float>(ly));
+      if (target->MouseUp) target->MouseUp(ev.button, 0, static_cast<float>(lx), static_cast<float>(ly));
       break;
     }
     case InputEvent::MouseMove: {
@@ -91,8 +90,7 @@ void Ui::Dispatch(const InputEvent& ev) {
       local(target, ev.x, ev.y, lx, ly);
       target->OnMouseMove(*this, ev.buttons, lx, ly);
       if (closed_) return;
-      if (target->MouseMove)
-        target->MouseMove(ev.buttons, 0, static_cast<float>(lx), static_cast<float>(ly));
+      if (target->MouseMove) target->MouseMove(ev.buttons, 0, static_cast<float>(lx), static_cast<float>(ly));
       break;
     }
     case InputEvent::KeyDown:
@@ -108,9 +106,7 @@ void Ui::Dispatch(const InputEvent& ev) {
       }
       break;
     }
-    case InputEvent::Quit:
-      Close();
-      break;
+    case InputEvent::Quit: Close(); break;
     case InputEvent::Redraw:
       exposed_ = true;
       dirty_ = true;
@@ -120,14 +116,15 @@ void Ui::Dispatch(const InputEvent& ev) {
       winLeft_ = ev.x;
       winTop_ = ev.y;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 void Ui::AddTimer(Timer* t) { timers_.push_back(t); }
 
-void Ui::RemoveTimer(Timer* t) { timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end()); }
+void Ui::RemoveTimer(Timer* t) {
+  timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end());
+}
 
 uint64_t Ui::NextDue() const {
   uint64_t next = std::numeric_limits<uint64_t>::max();
@@ -152,34 +149,6 @@ void Ui::FireDueTimers() {
   }
 }
 
-namespace {
-
-// Adds r to a short list of rectangles, merging it with any it overlaps or
-// touches; past a handful the list becomes their bounding box.
-void AddRect(std::vector<Rect>& list, Rect r) {
-  if (r.Empty()) return;
-  auto touch = [](const Rect& a, const Rect& b) {
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-  };
-  for (size_t i = 0; i < list.size();) {
-    if (touch(list[i], r)) {
-      r = Bound(list[i], r);
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-      i = 0;
-    } else {
-      ++i;
-    }
-  }
-  list.push_back(r);
-  if (list.size() > 6) {
-    Rect all = list[0];
-    for (const Rect& q : list) all = Bound(all, q);
-    list.assign(1, all);
-  }
-}
-
-}  // namespace
-
 const Surface& Ui::Compose() {
   // Only what changed since the last composition is painted again: while a
   // picture animates that is the board, a third of the window. A control
@@ -194,28 +163,29 @@ const Surface& Ui::Compose() {
     c.control->AddPaintState(now.back().state);
   }
   full = full || now.size() != painted_.size();
-  std::vector<Rect> dirty, parts;
+  DamageList dirty, parts;
   for (size_t i = 0; !full && i < now.size(); ++i) {
     const PaintedControl &a = painted_[i].at, &b = now[i].at;
     if (a.control != b.control) {
       full = true;
     } else if (a.ox != b.ox || a.oy != b.oy || !(a.clip == b.clip)) {
-      AddRect(dirty, a.clip);
-      AddRect(dirty, b.clip);
+      dirty.Add(a.clip);
+      dirty.Add(b.clip);
     } else if (!(painted_[i].state == now[i].state)) {
-      parts.clear();
+      parts.Clear();
       if (b.control->ChangedParts(painted_[i].state, parts)) {
-        for (const Rect& p : parts) AddRect(dirty, Rect{p.x + b.ox, p.y + b.oy, p.w, p.h}.Intersect(b.clip));
+        for (const Rect& p : parts) dirty.Add(Clip(Rect{p.x + b.ox, p.y + b.oy, p.w, p.h}, b.clip));
       } else {
-        AddRect(dirty, b.clip);
+        dirty.Add(b.clip);
       }
     }
   }
-  if (full) dirty.assign(1, whole);
-  for (const Rect& r : dirty) {
-    window_.PaintVisibleParts(frame_, r);
-    AddRect(changed_, r);
+  if (full) {
+    dirty.Clear();
+    dirty.Add(whole);
   }
+  for (const Rect& r : dirty) window_.PaintVisibleParts(frame_, r);
+  changed_.Add(dirty);
   painted_ = std::move(now);
   return frame_;
 }
@@ -224,10 +194,10 @@ void Ui::PresentIfDirty() {
   if (!dirty_ || !shown_ || closed_) return;
   dirty_ = false;
   const Surface& frame = Compose();
-  if (exposed_) changed_.assign(1, Rect{0, 0, kWidth, kHeight});
+  if (exposed_) changed_.Add(Rect{0, 0, kWidth, kHeight});
   exposed_ = false;
   backend_.PresentChanged(frame, changed_);
-  changed_.clear();
+  changed_.Clear();
   ++presents_;
 }
 
@@ -235,7 +205,7 @@ void Ui::PresentNow() {
   if (!shown_ || closed_) return;
   dirty_ = false;
   backend_.PresentPaced(Compose());
-  changed_.clear();
+  changed_.Clear();
   ++presents_;
 }
 
@@ -255,12 +225,6 @@ void Ui::Run() {
     }
     FireDueTimers();
   }
-}
-
-void Ui::Yield() {
-  InputEvent ev;
-  while (!closed_ && backend_.PollEvent(ev)) Dispatch(ev);
-  PresentIfDirty();
 }
 
 void Ui::Close() {
@@ -349,11 +313,8 @@ void Ui::DispatchToBox(const InputEvent& ev) {
       modal_ = false;
       Close();
       break;
-    case InputEvent::Redraw:
-      exposed_ = true;
-      break;
-    default:
-      break;
+    case InputEvent::Redraw: exposed_ = true; break;
+    default: break;
   }
   dirty_ = true;
 }

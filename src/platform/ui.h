@@ -68,8 +68,6 @@ class Ui {
 
   // The real loop: wait for input or the next timer, until closed.
   void Run();
-  // Process pending events, then return.
-  void Yield();
 
   // Unload: runs the exit step once, then closes the window.
   std::function<void()> OnUnload;
@@ -119,7 +117,7 @@ class Ui {
     PaintState state;
   };
   std::vector<Painted> painted_;
-  std::vector<Rect> changed_;
+  DamageList changed_;
   int presents_ = 0;
   bool closed_ = false;
   bool closing_ = false;

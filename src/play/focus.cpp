@@ -79,8 +79,7 @@ FocusRect FocusedRect(const Focus& f, int scroll) {
       const int k = Clamp(f.index, 0, 15);
       return {kTrayX - scroll + kSlotPitch * k + kSlotInset, kTrayY + kSlotInset, kCell, kCell};
     }
-    case Focus::Buttons:
-      return kFocusButtons[Clamp(f.index, 0, 5)];
+    case Focus::Buttons: return kFocusButtons[Clamp(f.index, 0, 5)];
   }
   return {0, 0, 0, 0};
 }
@@ -91,12 +90,10 @@ Focus MoveFocus(const Focus& in, FocusMove move, int scroll) {
   const FocusRect r = FocusedRect(f, scroll);
   const int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
   switch (move) {
-    case FocusMove::Next:
-      return Go(f, static_cast<Focus::Area>((f.area + 1) % 3), f.last[(f.area + 1) % 3]);
+    case FocusMove::Next: return Go(f, static_cast<Focus::Area>((f.area + 1) % 3), f.last[(f.area + 1) % 3]);
     case FocusMove::Previous:
       return Go(f, static_cast<Focus::Area>((f.area + 2) % 3), f.last[(f.area + 2) % 3]);
-    default:
-      break;
+    default: break;
   }
   switch (f.area) {
     case Focus::Board: {
@@ -130,7 +127,8 @@ Focus MoveFocus(const Focus& in, FocusMove move, int scroll) {
         return Go(f, Focus::Tray, SlotNear(cx, scroll));
       }
       if (move == FocusMove::Left) {
-        const int row = Clamp(static_cast<int>(std::floor((cy - kBoardY) / static_cast<double>(kCell))), 0, 3);
+        const int row =
+            Clamp(static_cast<int>(std::floor((cy - kBoardY) / static_cast<double>(kCell))), 0, 3);
         return Go(f, Focus::Board, 4 * row + 3);
       }
       return f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/round.h"
 #include "platform/backend.h"
 
 namespace kel {
@@ -24,16 +25,6 @@ platform::Shape& Red(const Frames& f) { return *f[kRedBoardFrame]; }
 platform::Shape& Blue(const Frames& f) { return *f[kBlueBoardFrame]; }
 platform::Shape& RedTray(const Frames& f) { return *f[kRedTrayFrame]; }
 platform::Shape& BlueTray(const Frames& f) { return *f[kBlueTrayFrame]; }
-
-// Nearest whole number, a half to the even neighbour, independent of the
-// floating-point rounding mode.
-double RoundHalfEven(double v) {
-  const double lower = std::floor(v);
-  const double rest = v - lower;
-  if (rest > 0.5) return lower + 1;
-  if (rest < 0.5) return lower;
-  return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
-}
 
 // Stage 2, press on the blue-framed cell c: p moves to c, swapping with
 // whatever lay there. p stays picked on c.
@@ -158,8 +149,7 @@ void PutFrameOnSlot(platform::Shape& frame, int slot, int width) {
 }
 
 int FrameCell(const platform::Shape& frame) {
-  if (frame.Left < 0 || frame.Top < 0 || frame.Left >= kBoardSide || frame.Top >= kBoardSide)
-    return kNoPlace;
+  if (frame.Left < 0 || frame.Top < 0 || frame.Left >= kBoardSide || frame.Top >= kBoardSide) return kNoPlace;
   return frame.Left / kCellSize + 4 * (frame.Top / kCellSize);
 }
 
@@ -167,6 +157,15 @@ int FrameSlot(const platform::Shape& frame) {
   if (frame.Left < 0 || frame.Top < 0) return kNoPlace;
   const int slot = frame.Left / kCellSize;
   return slot < kSlots ? slot : kNoPlace;
+}
+
+int PickedPiece(const State& s, const Frames& f) {
+  if (s.SelStage == 1) {
+    const int cell = RedBoardCell(f);
+    return cell == kNoPlace ? kEmpty : s.Pieces[cell].CellPiece;
+  }
+  const int slot = RedTraySlot(f);
+  return slot == kNoPlace ? kEmpty : s.Pieces[slot].SlotPiece;
 }
 
 int SnapAxis(float v) {
@@ -268,8 +267,7 @@ PictureChoice TrayPress(State& s, const Frames& f, int k, int button, const Soun
         PutFrameOnSlot(BlueTray(f), k, kTrayFrameWide);
       }
       return PictureChoice::None;
-    default:
-      return PictureChoice::None;
+    default: return PictureChoice::None;
   }
 }
 

@@ -54,6 +54,10 @@ inline int BlueBoardCell(const Frames& f) { return FrameCell(*f[kBlueBoardFrame]
 inline int RedTraySlot(const Frames& f) { return FrameSlot(*f[kRedTrayFrame]); }
 inline int BlueTraySlot(const Frames& f) { return FrameSlot(*f[kBlueTrayFrame]); }
 
+// The piece picked: the one under the red frame, on the board while a board
+// cell is picked (SelStage 1), else in the tray; kEmpty when there is none.
+int PickedPiece(const State& s, const Frames& f);
+
 // Column (or row) of a board press coordinate: nearest whole pixel, halves
 // to even, \ 64, kept within 0..3 whatever the platform reports.
 int SnapAxis(float v);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/round.h"
+
 namespace kel::render {
 
 using platform::Surface;
@@ -11,9 +13,6 @@ namespace {
 constexpr int kStrips = 8;
 constexpr int kStripWidth = 24;
 constexpr int kSide = 192;  // the captured board and the clear screen
-
-// nearest() with halves to the even neighbour, under the default rounding.
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 void DrawStrips(Surface& board, const Surface& src, int a, StripRect (*place)(int, int)) {
   for (int i = 0; i < kStrips; ++i) {
@@ -26,14 +25,12 @@ void DrawStrips(Surface& board, const Surface& src, int a, StripRect (*place)(in
 
 StripRect FoldStrip(int a, int i) {
   const int n = a - 32;
-  return StripRect{i * (56 - a) + 4 * n + 32, Nearest(32 + i * n / 4.0), 56 - a,
-                   Nearest(192 - i * n / 2.0)};
+  return StripRect{i * (56 - a) + 4 * n + 32, Nearest(32 + i * n / 4.0), 56 - a, Nearest(192 - i * n / 2.0)};
 }
 
 StripRect UnfoldStrip(int a, int i) {
   const int b = 7 - i, n = 80 - a;
-  return StripRect{i * (a - 56) + 4 * n + 32, Nearest(32 + b * n / 4.0), a - 56,
-                   Nearest(192 - b * n / 2.0)};
+  return StripRect{i * (a - 56) + 4 * n + 32, Nearest(32 + b * n / 4.0), a - 56, Nearest(192 - b * n / 2.0)};
 }
 
 void PlayClosingFrames(Surface& board, Surface& work0, const Surface& work3,

@@ -23,7 +23,7 @@ StripRect UnfoldStrip(int a, int i);
 // work0 holds the completed board (and is reused for the shrunk capture),
 // work3 the clear screen in its top-left 192 x 192. The board's own draw
 // width widens the light-yellow ground of the turning frames.
-void PlayClosingFrames(platform::Surface& board, platform::Surface& work0,
-                       const platform::Surface& work3, const std::function<void()>& present);
+void PlayClosingFrames(platform::Surface& board, platform::Surface& work0, const platform::Surface& work3,
+                       const std::function<void()>& present);
 
 }  // namespace kel::render

@@ -39,39 +39,6 @@ void ReverseRow(platform::Color* __restrict d, const platform::Color* __restrict
 // Anything above 3 is drawn as the half turn.
 int Orientation(const PieceRec& p) { return p.Mirror > 3 ? 3 : p.Mirror; }
 
-constexpr platform::Rect kWholeTile{0, 0, kTile, kTile};
-
-// The mapping of the orientation table done row by row: bit 0 reverses the
-// columns, bit 1 the row order. `part` (tile coordinates) of the 64 x 64
-// block at (sx, sy) of src is drawn where the mapping puts it in the tile at
-// (ox, oy) of dst. The source block must lie inside src; dst clips.
-void DrawMapped(Surface& dst, int ox, int oy, const Surface& src, int sx, int sy, int m,
-                const platform::Rect& part = kWholeTile) {
-  // The part's columns in the destination tile, then clipped to dst.
-  const int first = (m & 1) ? kTile - part.x - part.w : part.x;
-  const int c0 = std::max(first, -ox), c1 = std::min(first + part.w, dst.Width() - ox);
-  if (c0 >= c1) return;
-  const int n = c1 - c0;
-  // The part's rows in the destination, clipped likewise.
-  const int top = (m & 2) ? kTile - part.y - part.h : part.y;
-  const int r0 = std::max(top, -oy), r1 = std::min(top + part.h, dst.Height() - oy);
-  if (r0 >= r1) return;
-  platform::Color* block = dst.Block(ox + c0, oy + r0, n, r1 - r0);
-  for (int y = part.y; y < part.y + part.h; ++y) {
-    const int dy = oy + ((m & 2) ? kTile - 1 - y : y);
-    if (dy < oy + r0 || dy >= oy + r1) continue;
-    const platform::Color* s = src.Row(sy + y) + sx;
-    platform::Color* d = block + static_cast<size_t>(dy - oy - r0) * dst.Width();
-    if ((m & 1) && n == kTile) {
-      ReverseRow(d, s);
-    } else if (m & 1) {
-      for (int k = 0; k < n; ++k) d[k] = s[kTile - 1 - (c0 + k)];
-    } else {
-      std::memcpy(d, s + c0, sizeof(platform::Color) * n);
-    }
-  }
-}
-
 // The steps one blit at a time, through the scratch surfaces. Only used when
 // a surface is smaller than the game makes it, where clipping makes the
 // scratch contents matter.
@@ -87,9 +54,7 @@ void ComposeByBlits(const State& s, const TileSurfaces& t) {
     int ox = 0, oy = 0;
     if (!Destination(t, p, dst, ox, oy)) continue;
     switch (Orientation(p)) {
-      case 0:
-        BitBlt(*dst, ox, oy, kTile, kTile, w1, 0, 0, Rop::Copy);
-        break;
+      case 0: BitBlt(*dst, ox, oy, kTile, kTile, w1, 0, 0, Rop::Copy); break;
       case 1:
         for (int j = 0; j < kTile; ++j) BitBlt(*dst, ox + 63 - j, oy, 1, kTile, w1, j, 0, Rop::Copy);
         break;
@@ -127,7 +92,8 @@ void ClearUncovered(const State& s, const TileSurfaces& t) {
   const bool anyOnBoard = std::find(cellCovered.begin(), cellCovered.end(), true) != cellCovered.end();
   if (t.board && cells && anyOnBoard) {
     for (int c = 0; c < 16; ++c)
-      if (!cellCovered[c]) t.board->FillRect(kTile * (c % 4), kTile * (c / 4), kTile, kTile, t.board->BackColor);
+      if (!cellCovered[c])
+        t.board->FillRect(kTile * (c % 4), kTile * (c / 4), kTile, kTile, t.board->BackColor);
   } else if (t.board) {
     t.board->Clear();
   }
@@ -180,7 +146,7 @@ bool RedrawChanges(const State& s, const TileSurfaces& t) {
   if (!m.valid || m.mode != s.Mode || m.pieces != s.Pieces || m.surfaces != Listed(t)) return false;
   for (size_t k = 1; k < m.surfaces.size(); ++k)
     if (m.surfaces[k]->Version() != m.versions[k]) return false;
-  std::vector<platform::Rect> changed;
+  platform::DamageList changed;
   if (!t.frame->ChangedSince(m.versions[0], changed)) return false;
   const Surface& frame = *t.frame;
   int lastHalfTurn = -1;
@@ -208,6 +174,29 @@ bool RedrawChanges(const State& s, const TileSurfaces& t) {
 }
 
 }  // namespace
+
+void DrawMapped(Surface& dst, int ox, int oy, const Surface& src, int sx, int sy, int m,
+                const platform::Rect& part) {
+  // The part's place in the destination tile, cut to dst.
+  const int first = (m & 1) ? kTile - part.x - part.w : part.x;
+  const int top = (m & 2) ? kTile - part.y - part.h : part.y;
+  const platform::Rect r = platform::Clip(platform::Rect{ox + first, oy + top, part.w, part.h}, dst.Bounds());
+  if (r.Empty()) return;
+  const int c0 = r.x - ox, n = r.w;
+  platform::Color* block = dst.Block(r.x, r.y, r.w, r.h);
+  for (int j = 0; j < r.h; ++j) {
+    const int row = r.y - oy + j;  // of the destination tile
+    const platform::Color* s = src.Row(sy + ((m & 2) ? kTile - 1 - row : row)) + sx;
+    platform::Color* d = block + static_cast<size_t>(j) * dst.Width();
+    if ((m & 1) && n == kTile) {
+      ReverseRow(d, s);
+    } else if (m & 1) {
+      for (int k = 0; k < n; ++k) d[k] = s[kTile - 1 - (c0 + k)];
+    } else {
+      std::memcpy(d, s + c0, sizeof(platform::Color) * n);
+    }
+  }
+}
 
 void ComposeTiles(const State& s, const TileSurfaces& t) {
   if (t.memo && RedrawChanges(s, t)) {

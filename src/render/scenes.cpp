@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/round.h"
 #include "platform/resources.h"
 
 namespace kel::render {
@@ -11,6 +12,11 @@ namespace kel::render {
 using platform::BitBlt;
 using platform::Rop;
 using platform::Surface;
+
+void DrawMasked(Surface& dst, int x, int y, int w, int h, const Surface& sprite) {
+  BitBlt(dst, x, y, w, h, sprite, 0, h, Rop::Erase);
+  BitBlt(dst, x, y, w, h, sprite, 0, 0, Rop::Invert);
+}
 
 namespace {
 
@@ -27,12 +33,6 @@ int16_t Pick(Draw& uniform, int n) {
 void DrawOpaque(Surface& dst, int x, int y, int w, int h, const Surface& sprite) {
   dst.FillAround(dst.BackColor, platform::BlitRect(dst, x, y, w, h, sprite, 0, 0));
   BitBlt(dst, x, y, w, h, sprite, 0, 0, Rop::Copy);
-}
-
-// Image in the upper half, mask in the lower: mask erased in, image xor'ed.
-void DrawMasked(Surface& dst, int x, int y, int w, int h, const Surface& sprite) {
-  BitBlt(dst, x, y, w, h, sprite, 0, h, Rop::Erase);
-  BitBlt(dst, x, y, w, h, sprite, 0, 0, Rop::Invert);
 }
 
 template <class Draw>
@@ -114,19 +114,14 @@ float Turn(float heading, float wanted, float turnRate, double fullTurn) {
   if (static_cast<double>(d) <= kPiSingle)
     heading = heading + turnRate;
   else
-    heading = static_cast<float>(static_cast<double>(heading) +
-                                 (fullTurn - static_cast<double>(turnRate)));
+    heading = static_cast<float>(static_cast<double>(heading) + (fullTurn - static_cast<double>(turnRate)));
   if (heading >= static_cast<float>(fullTurn))
     heading = static_cast<float>(static_cast<double>(heading) - fullTurn);
   return heading;
 }
 
-// nearest() with halves to the even neighbour, under the default rounding.
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
-
 template <class Draw>
-void BallChase(State& s, Surface& frame, const Surface& redBall, const Surface& blueBall,
-               Draw& uniform) {
+void BallChase(State& s, Surface& frame, const Surface& redBall, const Surface& blueBall, Draw& uniform) {
   constexpr int16_t kPresent = 20;
   for (int r = 0; r < 3; ++r) {
     int16_t& presence = s.SceneCount[r];
@@ -172,24 +167,17 @@ void BallChase(State& s, Surface& frame, const Surface& redBall, const Surface& 
 
   frame.Clear();
   for (int r = 0; r < 3; ++r)
-    if (s.SceneCount[r] == kPresent)
-      DrawMasked(frame, s.SpritePos[r].X, s.SpritePos[r].Y, 8, 8, blueBall);
+    if (s.SceneCount[r] == kPresent) DrawMasked(frame, s.SpritePos[r].X, s.SpritePos[r].Y, 8, 8, blueBall);
   for (int i = 3; i < 6; ++i) DrawMasked(frame, s.SpritePos[i].X, s.SpritePos[i].Y, 16, 16, redBall);
 }
 
 template <class Draw>
-void Step(State& s, Surface& frame, const Surface& work3, const Surface& work4,
-          const Surface& work5, Draw& uniform) {
+void Step(State& s, Surface& frame, const Surface& work3, const Surface& work4, const Surface& work5,
+          Draw& uniform) {
   switch (s.SaveRec.Picture) {
-    case 1:
-      MoonAndSleigh(s, frame, work3, work4, work5, uniform);
-      break;
-    case 2:
-      WalkingSanta(s, frame, work3, work4, work5, uniform);
-      break;
-    default:
-      BallChase(s, frame, work4, work5, uniform);
-      break;
+    case 1: MoonAndSleigh(s, frame, work3, work4, work5, uniform); break;
+    case 2: WalkingSanta(s, frame, work3, work4, work5, uniform); break;
+    default: BallChase(s, frame, work4, work5, uniform); break;
   }
 }
 
@@ -226,14 +214,14 @@ bool SetupScene(State& s, platform::PictureBox& work3, platform::PictureBox& wor
   return known;
 }
 
-void SceneStep(State& s, Surface& frame, const Surface& work3, const Surface& work4,
-               const Surface& work5, platform::Random& rng) {
+void SceneStep(State& s, Surface& frame, const Surface& work3, const Surface& work4, const Surface& work5,
+               platform::Random& rng) {
   auto uniform = [&rng] { return rng.Next(); };
   Step(s, frame, work3, work4, work5, uniform);
 }
 
-void SceneStep(State& s, Surface& frame, const Surface& work3, const Surface& work4,
-               const Surface& work5, const std::function<double()>& uniform) {
+void SceneStep(State& s, Surface& frame, const Surface& work3, const Surface& work4, const Surface& work5,
+               const std::function<double()>& uniform) {
   Step(s, frame, work3, work4, work5, uniform);
 }
 

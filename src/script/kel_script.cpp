@@ -31,8 +31,11 @@ std::string Text(const std::string& bytes) {
   auto cont = [&](size_t k) { return k < n && (static_cast<unsigned char>(bytes[k]) & 0xC0) == 0x80; };
   while (i < n) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
-    size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    size_t len = c < 0x80                   ? 1
+                 : (c >= 0xC2 && c <= 0xDF) ? 2
+                 : (c >= 0xE0 && c <= 0xEF) ? 3
+                 : (c >= 0xF0 && c <= 0xF4) ? 4
+                                            : 0;
     bool ok = len > 0;
     for (size_t k = 1; ok && k < len; ++k) ok = cont(i + k);
     if (ok && len == 3) {
@@ -70,21 +73,23 @@ bool SavePng(const platform::Surface& s, const std::string& file) {
   return ok;
 }
 
-class Driver {
- public:
-  Driver(std::istream& in, std::ostream& out, const std::filesystem::path& dir)
-      : in_(in), out_(out), dir_(dir) {}
+}  // namespace
 
-  // Reads and runs the next line; false at the end or at the first bad line
-  // (then Error() says why).
+class Driver::Impl {
+ public:
+  Impl(std::ostream& out, const std::filesystem::path& dir, std::function<bool(std::string&)> next)
+      : out_(out), dir_(dir), next_(std::move(next)) {}
+
+  // Returns an error message for a malformed line, or nothing.
+  std::optional<std::string> Line(const std::string& line);
+  // Takes the next line from `next_` and runs it; false at the end or at
+  // the first bad line (then Error() says why).
   bool Step();
   const std::optional<std::string>& Error() const { return error_; }
   // The game's state once started, else null.
   const kel::State* GameState() const { return game_ ? &game_->s : nullptr; }
 
  private:
-  // Returns an error message for a malformed line, or nothing.
-  std::optional<std::string> Line(const std::string& line);
   std::optional<std::string> Setting(const std::vector<std::string>& w);
   void Input(platform::InputEvent::Kind kind, int x, int y, int button, int buttons, int clicks);
   void Settle() {
@@ -94,9 +99,9 @@ class Driver {
   Json State();
   const platform::Surface* SurfaceNamed(const std::string& name);
 
-  std::istream& in_;
   std::ostream& out_;
   std::filesystem::path dir_;
+  std::function<bool(std::string&)> next_;
   int lineNo_ = 0;
   std::optional<std::string> error_;
   bool modalBoxes_ = false;
@@ -107,6 +112,8 @@ class Driver {
   std::unique_ptr<app::Game> game_;
   int held_ = 0;
 };
+
+namespace {
 
 bool ParseInt(const std::string& s, long long& v) {
   if (s.empty()) return false;
@@ -127,7 +134,9 @@ std::optional<int> ButtonNamed(const std::string& s, bool allowNone) {
   return std::nullopt;
 }
 
-std::optional<std::string> Driver::Setting(const std::vector<std::string>& w) {
+}  // namespace
+
+std::optional<std::string> Driver::Impl::Setting(const std::vector<std::string>& w) {
   const std::string& c = w[0];
   std::vector<long long> v;
   for (size_t i = 1; i < w.size(); ++i) {
@@ -162,7 +171,7 @@ std::optional<std::string> Driver::Setting(const std::vector<std::string>& w) {
   return std::nullopt;
 }
 
-void Driver::Input(platform::InputEvent::Kind kind, int x, int y, int button, int buttons, int clicks) {
+void Driver::Impl::Input(platform::InputEvent::Kind kind, int x, int y, int button, int buttons, int clicks) {
   if (!ui_ || ui_->Closed()) return;
   platform::InputEvent ev;
   ev.kind = kind;
@@ -175,7 +184,7 @@ void Driver::Input(platform::InputEvent::Kind kind, int x, int y, int button, in
   Settle();
 }
 
-void Driver::Wait(uint64_t ms) {
+void Driver::Impl::Wait(uint64_t ms) {
   uint64_t target = backend_.NowMs() + ms;
   // A message box holds the timers: time passes, nothing fires.
   while (ui_ && !ui_->Closed() && !ui_->ShowingMessage()) {
@@ -188,7 +197,7 @@ void Driver::Wait(uint64_t ms) {
   backend_.SetNow(target);
 }
 
-const platform::Surface* Driver::SurfaceNamed(const std::string& name) {
+const platform::Surface* Driver::Impl::SurfaceNamed(const std::string& name) {
   app::Game& g = *game_;
   if (name == "PicMain") return &g.PicMain.Image;
   if (name == "picform") return &g.picform.Image;
@@ -202,7 +211,7 @@ const platform::Surface* Driver::SurfaceNamed(const std::string& name) {
   return nullptr;
 }
 
-Json Driver::State() {
+Json Driver::Impl::State() {
   const kel::State& s = game_->s;
   app::Game& g = *game_;
   Json j;
@@ -220,8 +229,13 @@ Json Driver::State() {
   j["AssetBase"] = s.AssetBase;
   Json pieces = Json::array();
   for (const auto& p : s.Pieces)
-    pieces.push_back({{"PosX", p.PosX}, {"PosY", p.PosY}, {"Mirror", p.Mirror}, {"Slot", p.Slot},
-                      {"OnBoard", p.OnBoard}, {"CellPiece", p.CellPiece}, {"SlotPiece", p.SlotPiece}});
+    pieces.push_back({{"PosX", p.PosX},
+                      {"PosY", p.PosY},
+                      {"Mirror", p.Mirror},
+                      {"Slot", p.Slot},
+                      {"OnBoard", p.OnBoard},
+                      {"CellPiece", p.CellPiece},
+                      {"SlotPiece", p.SlotPiece}});
   j["Pieces"] = pieces;
   j["SaveRec"] = {{"Version", s.SaveRec.Version}, {"Hours", s.SaveRec.Hours},
                   {"Minutes", s.SaveRec.Minutes}, {"Seconds", s.SaveRec.Seconds},
@@ -259,7 +273,9 @@ Json Driver::State() {
   j["Hsr01"] = {{"Value", g.Hsr01.Value()}};
   j["Window"] = {{"Left", ui_->WindowLeft()}, {"Top", ui_->WindowTop()}};
   const kel::Focus& f = g.KeyFocus();
-  j["Focus"] = {{"Area", f.area == kel::Focus::Board ? "board" : f.area == kel::Focus::Tray ? "tray" : "buttons"},
+  j["Focus"] = {{"Area", f.area == kel::Focus::Board  ? "board"
+                         : f.area == kel::Focus::Tray ? "tray"
+                                                      : "buttons"},
                 {"Index", f.index},
                 {"Shown", g.FocusShown()}};
   j["MenuRow"] = g.MenuRow();
@@ -267,14 +283,13 @@ Json Driver::State() {
   return j;
 }
 
-std::optional<std::string> Driver::Line(const std::string& raw) {
+std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
   std::istringstream ss(raw);
   std::vector<std::string> w;
   for (std::string t; ss >> t;) w.push_back(t);
   if (w.empty() || w[0][0] == '#') return std::nullopt;
   const std::string& c = w[0];
-  if (c == "seed" || c == "depth" || c == "twips" || c == "screen" || c == "second" ||
-      c == "messagebox")
+  if (c == "seed" || c == "depth" || c == "twips" || c == "screen" || c == "second" || c == "messagebox")
     return Setting(w);
   if (c == "language") {
     if (w.size() != 2) return "'language' takes one name (de, fr, zh_CN, C ...)";
@@ -340,8 +355,7 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
     return std::nullopt;
   }
   if (c == "moved") {
-    if (w.size() != 3 || !num(1, x) || !num(2, y) || x < -100000 || x > 100000 || y < -100000 ||
-        y > 100000)
+    if (w.size() != 3 || !num(1, x) || !num(2, y) || x < -100000 || x > 100000 || y < -100000 || y > 100000)
       return "'moved' takes X Y (screen pixels)";
     Input(platform::InputEvent::Moved, static_cast<int>(x), static_cast<int>(y), 0, held_, 0);
     return std::nullopt;
@@ -353,10 +367,14 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
     int mods = 0;
     for (size_t plus; (plus = name.find('+')) != std::string::npos && plus + 1 < name.size();) {
       const std::string m = name.substr(0, plus);
-      if (m == "shift") mods |= platform::kModShift;
-      else if (m == "ctrl") mods |= platform::kModCtrl;
-      else if (m == "alt") mods |= platform::kModAlt;
-      else return "unknown modifier '" + m + "'";
+      if (m == "shift")
+        mods |= platform::kModShift;
+      else if (m == "ctrl")
+        mods |= platform::kModCtrl;
+      else if (m == "alt")
+        mods |= platform::kModAlt;
+      else
+        return "unknown modifier '" + m + "'";
       name = name.substr(plus + 1);
     }
     static const std::pair<const char*, int> kNames[] = {
@@ -457,9 +475,11 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
       Json lines = Json::array();
       for (const auto& l : v->Lines()) lines.push_back(Text(l));
       const platform::Rect& r = v->Button();
-      b = {{"Left", v->Left}, {"Top", v->Top},
+      b = {{"Left", v->Left},
+           {"Top", v->Top},
            {"Width", v->Width - platform::MessageBoxView::kShadow},
-           {"Height", v->Height - platform::MessageBoxView::kShadow}, {"Lines", lines},
+           {"Height", v->Height - platform::MessageBoxView::kShadow},
+           {"Lines", lines},
            {"Button", {{"Left", v->Left + r.x}, {"Top", v->Top + r.y}, {"Width", r.w}, {"Height", r.h}}},
            {"Pressed", v->Pressed()}};
     }
@@ -469,10 +489,10 @@ std::optional<std::string> Driver::Line(const std::string& raw) {
   return "unknown command '" + c + "'";
 }
 
-bool Driver::Step() {
-  if (error_) return false;
+bool Driver::Impl::Step() {
+  if (error_ || !next_) return false;
   std::string line;
-  if (!std::getline(in_, line)) return false;
+  if (!next_(line)) return false;
   ++lineNo_;
   if (auto e = Line(line)) {
     error_ = "line " + std::to_string(lineNo_) + ": " + *e;
@@ -481,7 +501,18 @@ bool Driver::Step() {
   return true;
 }
 
-}  // namespace
+Driver::Driver(std::ostream& out, const std::filesystem::path& dir, std::function<bool(std::string&)> next)
+    : impl_(std::make_unique<Impl>(out, dir, std::move(next))) {}
+
+Driver::~Driver() = default;
+
+std::optional<std::string> Driver::Line(const std::string& line) { return impl_->Line(line); }
+
+bool Driver::Step() { return impl_->Step(); }
+
+const std::optional<std::string>& Driver::Error() const { return impl_->Error(); }
+
+const State* Driver::GameState() const { return impl_->GameState(); }
 
 int Run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir) {
   return Run(in, out, err, dir, nullptr);
@@ -489,7 +520,7 @@ int Run(std::istream& in, std::ostream& out, std::ostream& err, const std::files
 
 int Run(std::istream& in, std::ostream& out, std::ostream& err, const std::filesystem::path& dir,
         const std::function<void(const State&)>& after) {
-  Driver d(in, out, dir);
+  Driver d(out, dir, [&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); });
   while (d.Step()) {
     if (after)
       if (const kel::State* s = d.GameState()) after(*s);

@@ -52,8 +52,7 @@ std::string BuildPieceText(const std::array<PieceRec, 16>& pieces) {
   return text;
 }
 
-std::string EncodeState(const std::array<PieceRec, 16>& pieces, platform::Random& rng,
-                        uint64_t clock) {
+std::string EncodeState(const std::array<PieceRec, 16>& pieces, platform::Random& rng, uint64_t clock) {
   const std::string salt = MakeSalt(rng, clock);
   const CipherKey key = DeriveKey(salt);
   std::string text = BuildPieceText(pieces);
@@ -63,8 +62,8 @@ std::string EncodeState(const std::array<PieceRec, 16>& pieces, platform::Random
 
 bool IsConsistentTable(const std::array<PieceRec, 16>& pieces) {
   for (const PieceRec& p : pieces) {
-    if (p.Mirror > 3 || p.Slot > 15 || p.OnBoard > 1 || !IsPlace(p.CellPiece) ||
-        !IsPlace(p.SlotPiece) || !IsCellPos(p.PosX) || !IsCellPos(p.PosY)) {
+    if (p.Mirror > 3 || p.Slot > 15 || p.OnBoard > 1 || !IsPlace(p.CellPiece) || !IsPlace(p.SlotPiece) ||
+        !IsCellPos(p.PosX) || !IsCellPos(p.PosY)) {
       return false;
     }
   }

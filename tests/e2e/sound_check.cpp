@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     const long lo = std::max(0L, (ms - 100) * rate / 1000), hi = (ms + 500) * rate / 1000;
     double best = -1;
     long at = -1;
-    for (long off = lo; off <= hi && off + static_cast<long>(want.size()) / 2 < static_cast<long>(rec.size()); ++off) {
+    for (long off = lo; off <= hi && off + static_cast<long>(want.size()) / 2 < static_cast<long>(rec.size());
+         ++off) {
       double c = Correlation(rec, static_cast<size_t>(off), want, 0, want.size());
       if (c > best) {
         best = c;

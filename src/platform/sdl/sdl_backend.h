@@ -66,8 +66,7 @@ int PixelScale(const DensityHints& hints, int screenW, int screenH, int w, int h
 // The Xft.dpi value in an X resource text; 0 when absent or not a number.
 float XftDpi(const char* resources);
 // Each source pixel as an n x n block (pitches in pixels).
-void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst,
-                  int dstPitch);
+void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst, int dstPitch);
 
 class SdlBackend : public Backend {
  public:
@@ -92,7 +91,7 @@ class SdlBackend : public Backend {
   bool PollEvent(InputEvent& ev) override;
 
   void Present(const Surface& frame) override;
-  void PresentChanged(const Surface& frame, const std::vector<Rect>& changed) override;
+  void PresentChanged(const Surface& frame, const DamageList& changed) override;
   void PresentPaced(const Surface& frame) override;
 
   void PlaySound(const uint8_t* wav, size_t size) override;
@@ -104,6 +103,8 @@ class SdlBackend : public Backend {
   void CloseWindow() override;
 
  private:
+  // The window in game pixels.
+  static constexpr int kWindowW = 380, kWindowH = 390;
   bool Translate(const SDL_Event& e, InputEvent& ev);
   // The pointer in window pixels, from the event's own position or from
   // its screen position.
@@ -138,8 +139,8 @@ class SdlBackend : public Backend {
   // pointer positions, the screen's size and window places are divided by it.
   int scale_ = 1;
   std::vector<uint32_t> scaled_;  // the enlarged frame, when the window's format is not ours
-  WindowTracker where_;  // screen pixels
-  unsigned long xWindow_ = 0;  // the X window, when SDL runs on X11
+  WindowTracker where_;           // screen pixels
+  unsigned long xWindow_ = 0;     // the X window, when SDL runs on X11
   void* xDisplay_ = nullptr;
   bool IsXiMotion(const void* xEvent) const;
   // With XInput 2 the server reports moves as generic events whose details

@@ -42,8 +42,8 @@ struct ColourMappedX11::Lib {
   Status (*allocColor)(Display*, Colormap, XColor*) = nullptr;
   GC (*createGC)(Display*, Drawable, unsigned long, XGCValues*) = nullptr;
   int (*freeGC)(Display*, GC) = nullptr;
-  XImage* (*createImage)(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int, int) =
-      nullptr;
+  XImage* (*createImage)(Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int,
+                         int) = nullptr;
   int (*putImage)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned) = nullptr;
   int (*flush)(Display*) = nullptr;
   int (*free)(void*) = nullptr;

@@ -39,10 +39,10 @@ class ColourMappedX11 {
   unsigned long window_ = 0;
   int depth_ = 0;
   std::unordered_map<uint32_t, uint8_t> pixels_;
-  std::vector<uint32_t> held_;        // colours allocated, in order
+  std::vector<uint32_t> held_;       // colours allocated, in order
   std::vector<uint8_t> heldPixels_;  // their pixel values
   bool full_ = false;
-  std::vector<uint8_t> image_;       // the window's pixels, one byte each
+  std::vector<uint8_t> image_;  // the window's pixels, one byte each
   int imageW_ = 0, imageH_ = 0;
 };
 

@@ -1,0 +1,47 @@
+// The clock tick: the time shown, and the completion check that ends play.
+#include <string>
+
+#include "app/game.h"
+#include "core/rules.h"
+#include "platform/i18n.h"
+
+namespace kel::app {
+
+namespace {
+
+// "The record could not be saved."
+const char kBestTimesNotSaved[] =
+    N_("\xE8\xA8\x98\xE9\x8C\xB2\xE3\x82\x92\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D"
+       "\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82");
+
+}  // namespace
+
+void Game::ClockTick() {
+  int second = ui.WallSecond();
+  if (second != s.LastSecond) {
+    s.LastSecond = static_cast<uint8_t>(second);
+    const bool advanced = AdvanceClock(s.SaveRec);
+    std::string text = ClockText(s.SaveRec.Hours, s.SaveRec.Minutes, s.SaveRec.Seconds);
+    // A clock that stands still at its limit is shown too: a game saved at
+    // 9:59:59 and loaded again would otherwise keep an empty label.
+    if (advanced || LblTime[0]->Caption != text) {
+      LblTime[0]->Caption = text;
+      LblTime[1]->Caption = text;
+      ui.Refresh();
+    }
+  }
+
+  int32_t total = CompletionTotal(s.Pieces);
+  if (total < 0 || s.BoardFresh != kTrue || !IsFinishedTotal(total, s.SaveRec.Picture)) return;
+
+  // Freeze the finished picture for the closing animation.
+  platform::BitBlt(Work(0).Image, 0, 0, 256, 256, PicMain.Image, 0, 0, platform::Rop::Copy);
+  ShowClear();
+  StopPlay();
+  PlayClosing();
+  // Told once the clear screen has been seen: a best time that is not on
+  // disk is lost at the next start.
+  if (bestTimesUnsaved_) ui.MessageBox(platform::Tr(kBestTimesNotSaved));
+}
+
+}  // namespace kel::app

@@ -1,0 +1,49 @@
+// Saving and loading the game, and the exit step that saves on the way out.
+#include "app/game.h"
+#include "core/records.h"
+#include "platform/i18n.h"
+#include "store/save_codec.h"
+
+namespace kel::app {
+
+namespace {
+
+// "The save data is damaged."
+const char kDamaged[] =
+    N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C\xE5\xA3\x8A"
+       "\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82");
+
+}  // namespace
+
+bool Game::SaveForQuit() {
+  const SaveRecord before = s.SaveRec;
+  s.SaveRec.Version = SavedVersion();
+  if (!SaveLoad(1)) return true;
+  // Nothing was saved: Load must not offer a game that is not on disk.
+  s.SaveRec = before;
+  return false;
+}
+
+bool Game::SaveLoad(uint8_t kind) {
+  if (kind == 1) {
+    s.SaveRec.State = EncodeState(s.Pieces, ui.Rng(), ui.ClockSeed());
+    return !WriteRecordFile("save.dat", 0);
+  }
+  ReadRecordFile("save.dat", 0);
+  if (DecodeState(s) == LoadResult::Damaged) {
+    ui.MessageBox(platform::Tr(kDamaged));
+    Lblbutton[kLoad]->Enabled = false;
+    return true;
+  }
+  return false;
+}
+
+void Game::Unload() {
+  // The menu row has saved already; any other close in this mode saves here.
+  if (s.Mode == kModeQuitSave && !quitSaved_) {
+    s.SaveRec.Version = SavedVersion();
+    SaveLoad(1);
+  }
+}
+
+}  // namespace kel::app
