@@ -148,6 +148,7 @@ struct Scenario {
   bool menu;
   int rows = 0;  // an open menu's
   int lit = -1;  // the row the pointer lit
+  bool damagedSave = false;
 };
 
 // Load the nearly solved game and place its last tile: the puzzle clears
@@ -190,6 +191,7 @@ std::vector<Scenario> Scenarios() {
       {"Load menu, back during play", deal + "\n" + loadMenu + "\n" + Click(MenuAt(85)), false},
       {"Load menu, back while choosing", loadMenu + "\n" + Click(MenuAt(85)), false},
       {"Load menu, continue", loadMenu + "\n" + Click(MenuAt(65)), false},
+      {"Load menu, continue, save damaged", loadMenu + "\n" + Click(MenuAt(65)), false, 0, -1, true},
       {"cleared, closing finished", "@cleared", false},
   };
 }
@@ -344,7 +346,13 @@ TEST_P(KeyEqualsClick, InThisMode) {
   Scenario sc = Scenarios()[GetParam()];
   if (sc.prefix == "@cleared") sc.prefix = ClearedPrefix();
   SCOPED_TRACE(sc.name);
-  const std::string save = Nearly().save;
+  std::string save = Nearly().save;
+  if (sc.damagedSave) {
+    // A picture the game does not have: the load is refused as damaged.
+    SaveFile f = SaveFile::Parse(save);
+    f.Picture = 7;
+    save = f.Bytes();
+  }
   TempDir d;
   // The baseline: no key at all; at least one case must differ from it
   // somewhere, or the comparison proves nothing.
@@ -367,7 +375,7 @@ TEST_P(KeyEqualsClick, InThisMode) {
   EXPECT_GT(acted, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, KeyEqualsClick, testing::Range(0, 18),
+INSTANTIATE_TEST_SUITE_P(EveryMode, KeyEqualsClick, testing::Range(0, 19),
                          [](const testing::TestParamInfo<int>& i) {
                            std::string n = Scenarios()[i.param].name;
                            for (char& c : n)

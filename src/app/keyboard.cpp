@@ -1,7 +1,8 @@
 // The whole game by keyboard, and the wheel over the tray. Every key is a
 // press (and release) at a place the mouse could press, handed to the
 // window's own dispatch, so a key does exactly what that click does and
-// nothing where that click would do nothing.
+// nothing where that click would do nothing: the control-state table
+// (control_states.cpp) decides for a key as it does for the mouse.
 #include <cmath>
 
 #include "app/game.h"
