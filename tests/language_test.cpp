@@ -164,3 +164,27 @@ TEST(Catalogues, LanguageIsASettingBeforeStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Catalogues, FoundBesideTheBuildOrTheInstalledProgram) {
+  kel::test::TempDir d;
+  const fs::path bin = d.path() / "usr" / "games";
+  fs::create_directories(bin);
+  // Nothing beside it: where the build was configured to install them.
+  EXPECT_EQ(kel::platform::LocaleFolder(bin).filename(), "locale");
+  EXPECT_NE(kel::platform::LocaleFolder(bin), bin / "locale");
+  // Installed: share/locale beside the program's folder.
+  const fs::path shared = d.path() / "usr" / "share" / "locale";
+  fs::create_directories(shared / "de" / "LC_MESSAGES");
+  kel::test::WriteBytes(shared / "de" / "LC_MESSAGES" / "kel.mo", "x");
+  EXPECT_EQ(kel::platform::LocaleFolder(bin), shared);
+  // A build tree's own catalogues come first; an empty folder does not count.
+  fs::create_directories(bin / "locale" / "fr");
+  EXPECT_EQ(kel::platform::LocaleFolder(bin), shared);
+  fs::create_directories(bin / "locale" / "fr" / "LC_MESSAGES");
+  kel::test::WriteBytes(bin / "locale" / "fr" / "LC_MESSAGES" / "kel.mo", "x");
+  EXPECT_EQ(kel::platform::LocaleFolder(bin), bin / "locale");
+}
+
+}  // namespace
