@@ -29,6 +29,8 @@ want=(
   share/icons/hicolor/symbolic/apps/io.kel.Kel-symbolic.svg
   share/man/man6/kel.6
 )
+languages=(en de fr es zh_CN)
+for lang in "${languages[@]}"; do want+=("share/locale/$lang/LC_MESSAGES/kel.mo"); done
 sizes=(16 22 24 32 48 64 128 256 512)
 for size in "${sizes[@]}"; do want+=("share/icons/hicolor/${size}x${size}/apps/io.kel.Kel.png"); done
 got=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
@@ -44,6 +46,11 @@ for line in 'Name=Kel' 'Exec=kel' 'Icon=io.kel.Kel' 'Categories=Game;LogicGame;'
   grep -qx "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
 grep -q '^Name\[ja\]=' "$desktop" || fail "the desktop entry has no Japanese name"
+# Every language of the menus is also the entry's, the listing's and the manual's.
+for lang in "${languages[@]}"; do
+  [[ $lang == en ]] && continue
+  grep -q "^Comment\[$lang\]=" "$desktop" || fail "the desktop entry has no $lang comment"
+done
 
 meta=$root/share/metainfo/io.kel.Kel.metainfo.xml
 # Pedantic, with two notes accepted: the id has capitals (it is the
@@ -57,6 +64,14 @@ grep -q "<release version=\"$version\"" "$meta" || fail "no release entry for $v
 launch=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$meta")
 [[ -f $root/share/applications/$launch ]] || fail "the listing launches '$launch', not installed"
 grep -q '<binary>kel</binary>' "$meta" || fail "the listing does not provide the binary"
+for lang in ja "${languages[@]}"; do
+  grep -q "<lang percentage=\"100\">$lang</lang>" "$meta" || fail "the listing does not name $lang"
+  [[ $lang == en || $lang == ja ]] || grep -q "<summary xml:lang=\"$lang\">" "$meta" || fail "no $lang summary"
+done
+for lang in "${languages[@]}"; do
+  msgunfmt "$root/share/locale/$lang/LC_MESSAGES/kel.mo" >/dev/null || fail "the $lang catalogue does not read"
+  grep -qw "$lang" "$root/share/man/man6/kel.6" || fail "the manual page does not name $lang"
+done
 
 for size in "${sizes[@]}"; do
   icon=$root/share/icons/hicolor/${size}x${size}/apps/io.kel.Kel.png

@@ -1,15 +1,26 @@
 // Kel: the real window. One copy per user; a second start raises the first.
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/game.h"
+#include "platform/i18n.h"
 #include "platform/program.h"
 #include "platform/records_folder.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace kel;
+  // --help and --version answer before any window or lock.
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  if (int rc = app::AnswerCommandLine(app::ParseCommandLine(args), std::cout, std::cerr); rc >= 0) return rc;
+  // The player's language, chosen before any thread starts.
+  platform::UseLanguages(platform::LocaleFolder(platform::ProgramFolder()),
+                         platform::MessageLanguagesFromEnvironment());
   platform::SingleInstance instance;
   // Another copy runs: it has been asked to come to the front.
   if (!instance.Acquire()) return 0;

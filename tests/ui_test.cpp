@@ -229,3 +229,61 @@ TEST(ScrollBar, HeldArrowRepeats) {
   f.ui.FireDueTimers();
   EXPECT_EQ(bar.Value(), held);
 }
+
+// A key's click: pressed and released where the mouse would, swallowed where
+// the mouse's would be, never taken for the mouse's own press, never half
+// of a double click, and never joined to a press the mouse holds.
+TEST(Ui, AKeysClickIsAClickButNotTheMouses) {
+  Fixture f;
+  PictureBox box("box"), off("off");
+  f.ui.Window().AddChild(&box);
+  f.ui.Window().AddChild(&off);
+  box.Move(0, 0, 50, 50);
+  off.Move(100, 0, 50, 50);
+  off.Enabled = false;
+  f.Watch(box);
+  f.Watch(off);
+  int mousePresses = 0;
+  f.ui.OnMousePress = [&] { ++mousePresses; };
+
+  f.ui.Click(10, 20, kLeft);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"box down 1 10,20", "box up 1 10,20"}));
+  EXPECT_EQ(mousePresses, 0);
+  EXPECT_EQ(f.ui.Captured(), nullptr);
+  f.log.clear();
+
+  // The mouse's next press, even reported as a double click, is a first one.
+  f.Send(InputEvent::MouseDown, 10, 20, kLeft, 2, kLeft);
+  f.Send(InputEvent::MouseUp, 10, 20, kLeft, 2, 0);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"box down 1 10,20", "box up 1 10,20"}));
+  EXPECT_EQ(mousePresses, 1);
+  f.log.clear();
+
+  // A disabled control swallows it, and no release follows.
+  f.ui.Click(110, 20, kLeft);
+  EXPECT_TRUE(f.log.empty());
+  EXPECT_EQ(f.ui.Captured(), nullptr);
+
+  // While the mouse holds a press, a key's click does nothing.
+  f.Send(InputEvent::MouseDown, 10, 20, kRight, 1, kRight);
+  f.log.clear();
+  f.ui.Click(10, 20, kLeft);
+  EXPECT_TRUE(f.log.empty());
+  f.Send(InputEvent::MouseUp, 10, 20, kRight, 1, 0);
+
+  // The wheel goes to the nearest control that takes it.
+  PictureBox inner("inner");
+  box.AddChild(&inner);
+  inner.Move(0, 0, 20, 20);
+  std::vector<int> turns;
+  box.MouseWheel = [&](int n) { turns.push_back(n); };
+  InputEvent wheel;
+  wheel.kind = InputEvent::Wheel;
+  wheel.x = 5;
+  wheel.y = 5;
+  wheel.wheel = -2;
+  f.ui.Dispatch(wheel);
+  wheel.x = 120;  // over a control without one, nor a parent with one
+  f.ui.Dispatch(wheel);
+  EXPECT_EQ(turns, (std::vector<int>{-2}));
+}

@@ -3,6 +3,7 @@
 
 #include "app/game.h"
 #include "core/rules.h"
+#include "platform/i18n.h"
 
 namespace kel::app {
 
@@ -10,8 +11,8 @@ namespace {
 
 // "The record could not be saved."
 const char kBestTimesNotSaved[] =
-    "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x82\x92\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D"
-    "\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+    N_("\xE8\xA8\x98\xE9\x8C\xB2\xE3\x82\x92\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D"
+       "\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82");
 
 }  // namespace
 
@@ -40,7 +41,7 @@ void Game::ClockTick() {
   PlayClosing();
   // Told once the clear screen has been seen: a best time that is not on
   // disk is lost at the next start.
-  if (bestTimesUnsaved_) ui.MessageBox(kBestTimesNotSaved);
+  if (bestTimesUnsaved_) ui.MessageBox(platform::Tr(kBestTimesNotSaved));
 }
 
 }  // namespace kel::app

@@ -39,7 +39,11 @@ Game::Game(platform::Ui& u, std::filesystem::path folder)
   BuildControls();
 }
 
-Game::~Game() { ui.OnUnload = nullptr; }
+Game::~Game() {
+  ui.OnUnload = nullptr;
+  ui.OnKey = nullptr;
+  ui.OnMousePress = nullptr;
+}
 
 void Game::BuildControls() {
   using namespace platform;
@@ -145,6 +149,7 @@ void Game::BuildControls() {
   Hsr01.Change = scroll;
   Hsr01.Scroll = scroll;
   ui.OnUnload = [this] { Unload(); };
+  BuildKeyboard();
   ui.MessageFont = platform::Font{kJapaneseFace, 12, false};
 }
 

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "core/state.h"
+#include "platform/backend.h"
 #include "platform/controls.h"
+#include "platform/focus_frame.h"
 #include "platform/scrollbar.h"
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "platform/ui.h"
+#include "play/focus.h"
 #include "play/selection.h"
 #include "render/compose.h"
 
@@ -78,6 +81,10 @@ class Game {
   platform::HScrollBar Hsr01{"Hsr01"};
   platform::Timer TimTime;
   platform::Timer TimAnimation;
+  // The keyboard focus frames: over the board and the buttons, and in the
+  // tray's strip (so it scrolls and is cut with the slots).
+  platform::FocusFrame FocusFrame{"FocusFrame"};
+  platform::FocusFrame TrayFocusFrame{"TrayFocusFrame"};
 
   // Lets a tick redraw only what the animation changed.
   render::ComposeMemo composeMemo;
@@ -110,9 +117,21 @@ class Game {
   void SkinDown(float x, float y);
   void SkinMove(int buttons, float x, float y);
   void Unload();
+  // Keys and the wheel (keyboard.cpp).
+  void KeyDown(const platform::InputEvent& ev);
+  void TrayWheel(int notches);
+  const kel::Focus& KeyFocus() const { return focus_; }
+  bool FocusShown() const { return focusShown_; }
+  int MenuRow() const { return menuRow_; }
 
  private:
   void BuildControls();
+  void BuildKeyboard();
+  void MenuKey(const platform::InputEvent& ev);
+  void PressAtFocus(int button);
+  void PressHotSpot(int index);
+  void PlaceFocus();
+  bool MenuOpen() const;
   void Layout();
   void PaintFace(int index, bool down);
   void Deal();
@@ -143,6 +162,10 @@ class Game {
   bool ReadRecordFile(const char* name, int which);
   bool WriteRecordFile(const char* name, int which);
   int16_t SavedVersion() const;
+
+  kel::Focus focus_;
+  bool focusShown_ = false;  // from the first key to the next mouse press
+  int menuRow_ = -1;         // the menu row the keys or the pointer lit, or -1
 
   int twipsX_ = 15;
   int twipsY_ = 15;

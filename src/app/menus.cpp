@@ -4,6 +4,7 @@
 #include "app/draw.h"
 #include "app/game.h"
 #include "core/records.h"
+#include "platform/i18n.h"
 #include "platform/text.h"
 #include "render/compose.h"
 #include "store/save_codec.h"
@@ -13,21 +14,21 @@ namespace kel::app {
 namespace {
 
 const char* const kEndItems[4] = {
-    "\xE3\x81\x9D\xE3\x81\xAE\xE3\x81\xBE\xE3\x81\xBE\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B",  // quit
-    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\x97\xE3\x81\xA6\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B",  // save
-                                                                                                         // and
-                                                                                                         // quit
-    "\xE5\x88\xA5\xE3\x81\xAE\xE7\xB5\xB5\xE3\x82\x92\xE9\x81\xB8\xE3\x81\xB6",  // another picture
-    "\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F",              // back
+    N_("\xE3\x81\x9D\xE3\x81\xAE\xE3\x81\xBE\xE3\x81\xBE\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B"),  // quit
+    N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\x97\xE3\x81\xA6\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B"),  // save
+                                                                                                             // and
+                                                                                                             // quit
+    N_("\xE5\x88\xA5\xE3\x81\xAE\xE7\xB5\xB5\xE3\x82\x92\xE9\x81\xB8\xE3\x81\xB6"),  // another picture
+    N_("\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F"),              // back
 };
 const char* const kLoadItems[2] = {
-    "\xE5\x89\x8D\xE5\x9B\x9E\xE3\x81\xAE\xE7\xB6\x9A\xE3\x81\x8D\xE3\x82\x92\xE9\x81\x8A\xE3\x81\xB6",  // continue
-    "\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F",  // back
+    N_("\xE5\x89\x8D\xE5\x9B\x9E\xE3\x81\xAE\xE7\xB6\x9A\xE3\x81\x8D\xE3\x82\x92\xE9\x81\x8A\xE3\x81\xB6"),  // continue
+    N_("\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F"),  // back
 };
 // "Could not save."
 const char kSaveFailed[] =
-    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"
-    "\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
+    N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"
+       "\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82");
 
 constexpr platform::Color kMagenta = platform::Rgb(255, 0, 255);
 
@@ -55,10 +56,11 @@ void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mod
   o.BackColor = platform::kBlack;
   o.Clear();
   o.ForeColor = platform::kWhite;
-  for (int k = 0; k < count; ++k) PrintAt(o, 20, 60 + 20 * k, items[k]);
+  for (int k = 0; k < count; ++k) PrintAt(o, 20, 60 + 20 * k, platform::Tr(items[k]));
   Work(0).Move(9, 12, 256, 256);
   Work(0).Visible = true;
   s.Mode = mode;
+  menuRow_ = -1;  // nothing lit until the pointer or a key lights a row
   ui.Refresh();
 }
 
@@ -71,9 +73,9 @@ void Game::PrintMenu(int highlighted) {
   int rows = end ? 4 : 2;
   platform::Surface& o = Work(0).Image;
   auto reprint = [&](int k) {
-    const platform::TextImage& img = platform::RenderText(o.TextFont, items[k]);
+    const platform::TextImage& img = platform::RenderText(o.TextFont, platform::Tr(items[k]));
     o.FillRect(20, 60 + 20 * k, img.Width, img.Height, o.BackColor);
-    PrintAt(o, 20, 60 + 20 * k, items[k]);
+    PrintAt(o, 20, 60 + 20 * k, platform::Tr(items[k]));
   };
   o.ForeColor = kMagenta;
   reprint(highlighted);
@@ -103,7 +105,7 @@ void Game::OverlayUp(float y) {
         // Saved before the window goes, so a save that fails is told and
         // the game stays: the player may try again or quit without saving.
         if (!SaveForQuit()) {
-          ui.MessageBox(kSaveFailed);
+          ui.MessageBox(platform::Tr(kSaveFailed));
           break;
         }
         quitSaved_ = true;

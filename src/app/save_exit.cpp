@@ -1,6 +1,7 @@
 // Saving and loading the game, and the exit step that saves on the way out.
 #include "app/game.h"
 #include "core/records.h"
+#include "platform/i18n.h"
 #include "store/save_codec.h"
 
 namespace kel::app {
@@ -9,8 +10,8 @@ namespace {
 
 // "The save data is damaged."
 const char kDamaged[] =
-    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C\xE5\xA3\x8A"
-    "\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
+    N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C\xE5\xA3\x8A"
+       "\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82");
 
 }  // namespace
 
@@ -30,7 +31,7 @@ bool Game::SaveLoad(uint8_t kind) {
   }
   ReadRecordFile("save.dat", 0);
   if (DecodeState(s) == LoadResult::Damaged) {
-    ui.MessageBox(kDamaged);
+    ui.MessageBox(platform::Tr(kDamaged));
     Lblbutton[kLoad]->Enabled = false;
     return true;
   }

@@ -15,19 +15,42 @@ namespace kel::platform {
 enum MouseButton : int { kLeft = 1, kRight = 2, kMiddle = 4 };
 
 // The keys the game knows by name; every other key is kKeyOther.
-enum Key : int { kKeyOther = 0, kKeyReturn, kKeyKeypadEnter, kKeyEscape };
+enum Key : int {
+  kKeyOther = 0,
+  kKeyReturn,
+  kKeyKeypadEnter,
+  kKeyEscape,
+  kKeySpace,
+  kKeyTab,
+  kKeyLeft,
+  kKeyRight,
+  kKeyUp,
+  kKeyDown,
+  kKeyH,
+  kKeyV,
+  kKeyP,
+  kKeyS,
+  kKeyL,
+  kKeyQ,
+};
+// Modifiers held with a key.
+enum KeyMod : int { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
 
 struct InputEvent {
   // Redraw: the window lost its picture; the next present must be whole.
   // Moved: something else (the window manager) put the window at (x, y),
   // in screen pixels.
-  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved, KeyDown } kind = None;
+  // Wheel: `wheel` notches at (x, y), positive towards the user or right.
+  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved, KeyDown, Wheel } kind = None;
   int x = 0;  // window pixels
   int y = 0;
   int button = 0;       // the button pressed or released
   int buttons = 0;      // the buttons held (moves)
   int clicks = 1;       // 2 for the second press of a double click
   int key = kKeyOther;  // KeyDown: which key
+  int mods = 0;         // KeyDown: the KeyMod bits held
+  bool repeat = false;  // KeyDown: the key's auto-repeat
+  int wheel = 0;        // Wheel: notches
 };
 
 struct ScreenInfo {

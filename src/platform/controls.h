@@ -75,6 +75,8 @@ class Control {
 
   MouseHandler MouseDown, MouseUp, MouseMove;
   std::function<void()> DblClick;
+  // The wheel turned over it (or over a child without a handler of its own).
+  std::function<void(int notches)> MouseWheel;
 
   // Built-in behaviour before the handlers (the scroll bar's own buttons).
   virtual void OnMouseDown(Ui&, int button, int x, int y);

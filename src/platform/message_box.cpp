@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/i18n.h"
 #include "platform/text.h"
 
 namespace kel::platform {
@@ -156,9 +157,9 @@ void MessageBoxView::Draw() {
         c = yy >= b.h - 4 ? kSnowShade : kSnow;
       image_.Set(b.x + xx, b.y + yy, c);
     }
-  const TextImage& ok = RenderText(bold, "OK");
+  const TextImage& ok = RenderText(bold, Tr(N_("OK")));
   Mask(image_, b.x + (b.w - ok.Width) / 2 + shift, b.y + (b.h - ok.Height) / 2 + shift,
-       RenderText(bold, "OK"), kInk);
+       RenderText(bold, Tr(N_("OK"))), kInk);
 }
 
 void MessageBoxView::AddPaintState(PaintState& st) const {

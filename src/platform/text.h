@@ -30,6 +30,9 @@ void SetTextTwipsPerPixel(int twips);
 // Renders UTF-8 text in the font; an empty image when the text is empty or
 // no face could be found.
 const TextImage& RenderText(const Font& font, const std::string& utf8);
+// Whether the face RenderText takes for the text draws every one of its
+// characters (no missing-glyph boxes).
+bool TextCovered(const Font& font, const std::string& utf8);
 
 // How many rendered texts are kept for reuse (bounded).
 size_t TextImagesKept();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/i18n.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/timer.h"
@@ -41,6 +42,7 @@ void Ui::Dispatch(const InputEvent& ev) {
   int lx = 0, ly = 0;
   switch (ev.kind) {
     case InputEvent::MouseDown: {
+      if (!clicking_ && OnMousePress) OnMousePress();
       Control* target = capture_;
       if (!target) {
         target = HitTest(window_, ev.x, ev.y, 0, 0);
@@ -89,6 +91,19 @@ void Ui::Dispatch(const InputEvent& ev) {
       target->OnMouseMove(*this, ev.buttons, lx, ly);
       if (closed_) return;
       if (target->MouseMove) target->MouseMove(ev.buttons, 0, static_cast<float>(lx), static_cast<float>(ly));
+      break;
+    }
+    case InputEvent::KeyDown:
+      if (OnKey) OnKey(ev);
+      break;
+    case InputEvent::Wheel: {
+      // To the control under the pointer or the nearest parent that scrolls.
+      for (Control* c = HitTest(window_, ev.x, ev.y, 0, 0); c; c = c->Parent()) {
+        if (c->MouseWheel) {
+          c->MouseWheel(ev.wheel);
+          break;
+        }
+      }
       break;
     }
     case InputEvent::Quit: Close(); break;
@@ -243,7 +258,7 @@ void Ui::MessageBox(const std::string& text) {
     box_ = std::make_unique<MessageBoxView>();
     window_.AddChild(box_.get());
   }
-  box_->Set("Kel", text, MessageFont, kWidth, kHeight);
+  box_->Set(Tr(N_("Kel")), text, MessageFont, kWidth, kHeight);
   box_->BringToFront();
   box_->Visible = true;
   // A press in progress is over for the game: its release goes nowhere.
@@ -302,6 +317,27 @@ void Ui::DispatchToBox(const InputEvent& ev) {
     default: break;
   }
   dirty_ = true;
+}
+
+void Ui::Click(int x, int y, int button) {
+  // A key never joins a chord of the mouse's.
+  if (closed_ || modal_ || capture_) return;
+  clicking_ = true;
+  InputEvent ev;
+  ev.kind = InputEvent::MouseDown;
+  ev.x = x;
+  ev.y = y;
+  ev.button = button;
+  ev.buttons = button;
+  Dispatch(ev);
+  if (capture_) {
+    ev.kind = InputEvent::MouseUp;
+    ev.buttons = 0;
+    Dispatch(ev);
+  }
+  clicking_ = false;
+  // A key's press is never the first half of a double click.
+  lastPressed_ = nullptr;
 }
 
 const MessageBoxView* Ui::MessageBoxShown() const { return modal_ ? box_.get() : nullptr; }

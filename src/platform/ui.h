@@ -37,6 +37,13 @@ class Ui {
 
   // Input.
   void Dispatch(const InputEvent& ev);
+  // A press and release of `button` at window pixel (x, y) on behalf of a
+  // key: hit-tested and handled exactly as the mouse's, but not taken for
+  // a mouse press by OnMousePress, and never half of a double click.
+  void Click(int x, int y, int button);
+  // Keys, outside a message box; and every press of the real mouse.
+  std::function<void(const InputEvent&)> OnKey;
+  std::function<void()> OnMousePress;
   // The control that took the press still held (null: none). The button
   // of the press that began the latest capture (the first of a chord); it
   // stays readable in the handler of the release that ends the capture.
@@ -119,6 +126,7 @@ class Ui {
   int captureButtons_ = 0;
   int captureButton_ = 0;
   Control* lastPressed_ = nullptr;
+  bool clicking_ = false;  // Click is pressing on a key's behalf
   std::vector<int> sounds_;
   bool keepSounds_ = false;
   std::unique_ptr<MessageBoxView> box_;

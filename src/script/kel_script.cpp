@@ -12,6 +12,8 @@
 
 #include "app/game.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/i18n.h"
+#include "platform/program.h"
 #include "platform/message_box.h"
 #include "platform/ui.h"
 
@@ -105,6 +107,7 @@ class Driver::Impl {
   bool modalBoxes_ = false;
   platform::HeadlessBackend backend_;
   std::optional<uint64_t> seed_;
+  std::string language_;
   std::unique_ptr<platform::Ui> ui_;
   std::unique_ptr<app::Game> game_;
   int held_ = 0;
@@ -269,6 +272,13 @@ Json Driver::Impl::State() {
   j["Overlay"] = {{"Visible", g.Work(0).Visible}};
   j["Hsr01"] = {{"Value", g.Hsr01.Value()}};
   j["Window"] = {{"Left", ui_->WindowLeft()}, {"Top", ui_->WindowTop()}};
+  const kel::Focus& f = g.KeyFocus();
+  j["Focus"] = {{"Area", f.area == kel::Focus::Board  ? "board"
+                         : f.area == kel::Focus::Tray ? "tray"
+                                                      : "buttons"},
+                {"Index", f.index},
+                {"Shown", g.FocusShown()}};
+  j["MenuRow"] = g.MenuRow();
   j["presents"] = ui_->Presents();
   return j;
 }
@@ -281,9 +291,18 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
   const std::string& c = w[0];
   if (c == "seed" || c == "depth" || c == "twips" || c == "screen" || c == "second" || c == "messagebox")
     return Setting(w);
+  if (c == "language") {
+    if (w.size() != 2) return "'language' takes one name (de, fr, zh_CN, C ...)";
+    if (game_) return "'language' is a setting and goes before 'start'";
+    language_ = platform::MessageLanguages(nullptr, w[1].c_str(), nullptr, nullptr);
+    return std::nullopt;
+  }
   if (c == "start") {
     if (w.size() != 1) return "'start' takes nothing";
     if (game_) return "'start' was given already";
+    // The script's own language, whatever the machine's: the source texts
+    // unless it asked for another.
+    platform::UseLanguages(platform::LocaleFolder(platform::ProgramFolder()), language_);
     ui_ = std::make_unique<platform::Ui>(backend_);
     ui_->KeepSounds(true);
     if (modalBoxes_) {
@@ -342,21 +361,61 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
     return std::nullopt;
   }
   if (c == "key") {
-    if (w.size() != 2) return "'key' takes return|enter|escape|other";
-    int key = w[1] == "return"   ? platform::kKeyReturn
-              : w[1] == "enter"  ? platform::kKeyKeypadEnter
-              : w[1] == "escape" ? platform::kKeyEscape
-              : w[1] == "other"  ? platform::kKeyOther
-                                 : -1;
+    if (w.size() != 2) return "'key' takes a NAME, e.g. return, space, left, tab, h, ctrl+q, shift+tab";
+    // Modifiers first, joined by '+': ctrl+q, shift+tab.
+    std::string name = w[1];
+    int mods = 0;
+    for (size_t plus; (plus = name.find('+')) != std::string::npos && plus + 1 < name.size();) {
+      const std::string m = name.substr(0, plus);
+      if (m == "shift")
+        mods |= platform::kModShift;
+      else if (m == "ctrl")
+        mods |= platform::kModCtrl;
+      else if (m == "alt")
+        mods |= platform::kModAlt;
+      else
+        return "unknown modifier '" + m + "'";
+      name = name.substr(plus + 1);
+    }
+    static const std::pair<const char*, int> kNames[] = {
+        {"return", platform::kKeyReturn}, {"enter", platform::kKeyKeypadEnter},
+        {"escape", platform::kKeyEscape}, {"space", platform::kKeySpace},
+        {"tab", platform::kKeyTab},       {"left", platform::kKeyLeft},
+        {"right", platform::kKeyRight},   {"up", platform::kKeyUp},
+        {"down", platform::kKeyDown},     {"h", platform::kKeyH},
+        {"v", platform::kKeyV},           {"p", platform::kKeyP},
+        {"s", platform::kKeyS},           {"l", platform::kKeyL},
+        {"q", platform::kKeyQ},           {"other", platform::kKeyOther},
+    };
+    int key = -1;
+    for (const auto& [n, k] : kNames)
+      if (name == n) key = k;
     if (key < 0) return "unknown key '" + w[1] + "'";
     if (ui_->Closed()) return std::nullopt;
     platform::InputEvent ev;
     ev.kind = platform::InputEvent::KeyDown;
     ev.key = key;
+    ev.mods = mods;
     ui_->Dispatch(ev);
     Settle();
     return std::nullopt;
   }
+  if (c == "wheel") {
+    long long n = 0;
+    if (w.size() != 4 || !num(1, x) || !num(2, y) || !num(3, n) || n < -1000 || n > 1000)
+      return "'wheel' takes X Y N (notches; positive towards the user)";
+    if (ui_->Closed()) return std::nullopt;
+    platform::InputEvent ev;
+    ev.kind = platform::InputEvent::Wheel;
+    ev.x = static_cast<int>(x);
+    ev.y = static_cast<int>(y);
+    ev.wheel = static_cast<int>(n);
+    ev.buttons = held_;
+    ui_->Dispatch(ev);
+    Settle();
+    return std::nullopt;
+  }
+
   if (c == "wait") {
     long long ms;
     if (w.size() != 2 || !num(1, ms) || ms < 0) return "'wait' takes MS";

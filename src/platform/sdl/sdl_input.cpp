@@ -132,17 +132,56 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
           return false;
         default: return false;
       }
-    case SDL_KEYDOWN:
-      if (e.key.repeat) return false;
+    case SDL_KEYDOWN: {
       ev.kind = InputEvent::KeyDown;
       switch (e.key.keysym.sym) {
         case SDLK_RETURN:
         case SDLK_RETURN2: ev.key = kKeyReturn; break;
         case SDLK_KP_ENTER: ev.key = kKeyKeypadEnter; break;
         case SDLK_ESCAPE: ev.key = kKeyEscape; break;
+        case SDLK_SPACE: ev.key = kKeySpace; break;
+        case SDLK_TAB: ev.key = kKeyTab; break;
+        case SDLK_LEFT: ev.key = kKeyLeft; break;
+        case SDLK_RIGHT: ev.key = kKeyRight; break;
+        case SDLK_UP: ev.key = kKeyUp; break;
+        case SDLK_DOWN: ev.key = kKeyDown; break;
+        case SDLK_h: ev.key = kKeyH; break;
+        case SDLK_v: ev.key = kKeyV; break;
+        case SDLK_p: ev.key = kKeyP; break;
+        case SDLK_s: ev.key = kKeyS; break;
+        case SDLK_l: ev.key = kKeyL; break;
+        case SDLK_q: ev.key = kKeyQ; break;
         default: ev.key = kKeyOther; break;
       }
+      const Uint16 m = e.key.keysym.mod;
+      ev.mods = ((m & KMOD_SHIFT) ? kModShift : 0) | ((m & KMOD_CTRL) ? kModCtrl : 0) |
+                ((m & KMOD_ALT) ? kModAlt : 0);
+      // Only the arrows repeat while held: a held Enter acts once.
+      ev.repeat = e.key.repeat != 0;
+      if (ev.repeat && ev.key != kKeyLeft && ev.key != kKeyRight && ev.key != kKeyUp && ev.key != kKeyDown)
+        return false;
       return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      // Turned towards the user (or tilted right) scrolls on; a flipped
+      // wheel says so.
+      int notches = e.wheel.x - e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) return false;
+      ev.kind = InputEvent::Wheel;
+      ev.wheel = notches;
+      int x = 0, y = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      x = e.wheel.mouseX;
+      y = e.wheel.mouseY;
+#else
+      SDL_GetMouseState(&x, &y);
+#endif
+      ev.x = FloorDiv(x, scale_);
+      ev.y = FloorDiv(y, scale_);
+      ev.buttons = held_;
+      return true;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int b = FromSdlButton(e.button.button);

@@ -16,6 +16,9 @@ namespace kel::platform {
 
 namespace {
 
+// Simplified Chinese has characters no Japanese face draws.
+const char kChineseFace[] = "WenQuanYi Micro Hei";
+
 std::string Match(const std::string& family, const char* lang, bool requireFamily) {
   static bool inited = FcInit();
   if (!inited) return {};
@@ -61,6 +64,7 @@ std::string Resolve(const std::string& face) {
       if (!f.empty()) return f;
     } else {
       std::string f = Match(face, nullptr, true);
+      if (f.empty() && face == kChineseFace) f = Match("", "zh-cn", false);
       if (!f.empty()) return f;
     }
   }
@@ -131,7 +135,29 @@ bool Covers(TTF_Font* f, const std::string& s) {
   return true;
 }
 
+// The font's own face when it draws the whole text, else the Japanese face
+// (the Latin default lacks the full-width question mark), else the Chinese.
+TTF_Font* FaceFor(const Font& font, int px, const std::string& utf8) {
+  TTF_Font* f = OpenFont(font, px);
+  if (f && !Covers(f, utf8)) {
+    Font jp = font;
+    jp.Face = kJapaneseFace;
+    if (TTF_Font* g = OpenFont(jp, px)) f = g;
+    if (!Covers(f, utf8)) {
+      Font zh = font;
+      zh.Face = kChineseFace;
+      if (TTF_Font* g = OpenFont(zh, px); g && Covers(g, utf8)) f = g;
+    }
+  }
+  return f;
+}
+
 }  // namespace
+
+bool TextCovered(const Font& font, const std::string& utf8) {
+  TTF_Font* f = FaceFor(font, 16, utf8);
+  return f && Covers(f, utf8);
+}
 
 std::string ResolveFontFile(const std::string& face, bool bold) {
   auto& c = Cache();
@@ -145,14 +171,7 @@ std::string ResolveFontFile(const std::string& face, bool bold) {
 
 TextImage RasteriseText(const Font& font, int px, const std::string& utf8) {
   TextImage img;
-  TTF_Font* f = OpenFont(font, px);
-  if (f && !Covers(f, utf8)) {
-    // A face without some glyph (the Latin default and the full-width
-    // question mark): take the Japanese face for the whole text.
-    Font jp = font;
-    jp.Face = kJapaneseFace;
-    if (TTF_Font* g = OpenFont(jp, px)) f = g;
-  }
+  TTF_Font* f = FaceFor(font, px, utf8);
   if (f) {
     SDL_Color white{255, 255, 255, 255};
     // Blended: 32-bit ARGB whose alpha is the glyphs' coverage.

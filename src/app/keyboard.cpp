@@ -1,0 +1,194 @@
+// The whole game by keyboard, and the wheel over the tray. Every key is a
+// press (and release) at a place the mouse could press, handed to the
+// window's own dispatch, so a key does exactly what that click does and
+// nothing where that click would do nothing: the control-state table
+// (control_states.cpp) decides for a key as it does for the mouse.
+#include <cmath>
+
+#include "app/game.h"
+
+namespace kel::app {
+
+namespace {
+
+using platform::InputEvent;
+
+// A menu row's middle, in window pixels (the overlay lies at (9, 12)).
+constexpr int kMenuX = 9 + 128;
+int MenuRowY(int row) { return 12 + 60 + 20 * row + 10; }
+// Above the first row: a release there only sounds.
+constexpr int kMenuNoRowY = 12 + 30;
+
+bool IsArrow(int key) {
+  return key == platform::kKeyLeft || key == platform::kKeyRight || key == platform::kKeyUp ||
+         key == platform::kKeyDown;
+}
+
+}  // namespace
+
+void Game::BuildKeyboard() {
+  ui.Window().AddChild(&FocusFrame);
+  PicSel[1]->AddChild(&TrayFocusFrame);
+  FocusFrame.Visible = false;
+  TrayFocusFrame.Visible = false;
+  ui.OnKey = [this](const InputEvent& ev) { KeyDown(ev); };
+  // The mouse takes over: the focus frame goes until the next key.
+  ui.OnMousePress = [this] {
+    if (!focusShown_) return;
+    focusShown_ = false;
+    PlaceFocus();
+  };
+  // The pointer lighting a row is where Up and Down go on from.
+  auto move = Work(0).MouseMove;
+  Work(0).MouseMove = [this, move](int b, int sh, float x, float y) {
+    if (move) move(b, sh, x, y);
+    const int rows = s.Mode == kModeEndMenu ? 4 : 2;
+    if (MenuOpen() && y >= 60) {
+      const int row = static_cast<int>(std::floor((y - 60) / 20));
+      if (row < rows) menuRow_ = row;
+    }
+  };
+  // A slot keeps its frame as the strip scrolls.
+  auto change = Hsr01.Change;
+  Hsr01.Change = [this, change] {
+    if (change) change();
+    PlaceFocus();
+  };
+  PicSel[0]->MouseWheel = [this](int n) { TrayWheel(n); };
+  Hsr01.MouseWheel = [this](int n) { TrayWheel(n); };
+}
+
+bool Game::MenuOpen() const {
+  return PicWork[0]->Visible &&
+         (s.Mode == kModeEndMenu || s.Mode == kModeLoadMenuChoose || s.Mode == kModeLoadMenuPlay);
+}
+
+void Game::TrayWheel(int notches) {
+  // One slot a notch, as the bar's large change; the bar clamps.
+  if (!Hsr01.EffectivelyEnabled() || notches == 0) return;
+  const long long v = Hsr01.Value() + static_cast<long long>(notches) * Hsr01.Model.LargeChange;
+  Hsr01.SetValue(
+      static_cast<int>(std::max<long long>(Hsr01.Model.Min, std::min<long long>(Hsr01.Model.Max, v))));
+}
+
+void Game::PlaceFocus() {
+  const bool show = focusShown_ && !MenuOpen();
+  const bool tray = focus_.area == kel::Focus::Tray;
+  FocusFrame.Visible = show && !tray;
+  TrayFocusFrame.Visible = show && tray;
+  if (tray) {
+    const int k = std::max(0, std::min(15, focus_.index));
+    TrayFocusFrame.Move(68 * k + 3, 3, 64, 64);
+  } else {
+    const kel::FocusRect r = kel::FocusedRect(focus_, Hsr01.Value());
+    FocusFrame.Move(r.x, r.y, r.w, r.h);
+  }
+  ui.Refresh();
+}
+
+void Game::PressAtFocus(int button) {
+  if (focus_.area == kel::Focus::Tray) Hsr01.SetValue(kel::ScrollToShow(focus_.index, Hsr01.Value()));
+  const kel::FocusRect r = kel::FocusedRect(focus_, Hsr01.Value());
+  ui.Click(r.x + r.w / 2, r.y + r.h / 2, button);
+}
+
+void Game::PressHotSpot(int index) {
+  const kel::FocusRect& r = kel::kFocusButtons[index];
+  ui.Click(r.x + r.w / 2, r.y + r.h / 2, platform::kLeft);
+}
+
+void Game::KeyDown(const InputEvent& ev) {
+  // Alt, and Ctrl with anything but Q, are the desktop's.
+  if (ev.mods & platform::kModAlt) return;
+  if ((ev.mods & platform::kModCtrl) && ev.key != platform::kKeyQ) return;
+  if (ev.key == platform::kKeyOther) return;
+  // A key never joins a press of the mouse's.
+  if (ui.Captured()) return;
+  if (MenuOpen()) {
+    MenuKey(ev);
+    return;
+  }
+  if (ev.repeat && !IsArrow(ev.key)) return;
+  const bool wasShown = focusShown_;
+  focusShown_ = true;
+  switch (ev.key) {
+    case platform::kKeyLeft:
+    case platform::kKeyRight:
+    case platform::kKeyUp:
+    case platform::kKeyDown:
+    case platform::kKeyTab: {
+      // The first key shows where the focus is; the next ones move it.
+      if (!wasShown) break;
+      kel::FocusMove m = ev.key == platform::kKeyLeft      ? kel::FocusMove::Left
+                         : ev.key == platform::kKeyRight   ? kel::FocusMove::Right
+                         : ev.key == platform::kKeyUp      ? kel::FocusMove::Up
+                         : ev.key == platform::kKeyDown    ? kel::FocusMove::Down
+                         : (ev.mods & platform::kModShift) ? kel::FocusMove::Previous
+                                                           : kel::FocusMove::Next;
+      focus_ = kel::MoveFocus(focus_, m, Hsr01.Value());
+      if (focus_.area == kel::Focus::Tray) Hsr01.SetValue(kel::ScrollToShow(focus_.index, Hsr01.Value()));
+      break;
+    }
+    case platform::kKeyReturn:
+    case platform::kKeyKeypadEnter:
+    case platform::kKeySpace: PressAtFocus(platform::kLeft); break;
+    case platform::kKeyEscape:
+      // A right press drops the pick; on a button it would press it, so
+      // from the buttons it goes to the board's last focused cell.
+      if (focus_.area == kel::Focus::Buttons) {
+        const kel::FocusRect r = kel::FocusedRect(kel::Focus{kel::Focus::Board, focus_.last[0], {}}, 0);
+        ui.Click(r.x + r.w / 2, r.y + r.h / 2, platform::kRight);
+      } else {
+        PressAtFocus(platform::kRight);
+      }
+      break;
+    case platform::kKeyH: PressHotSpot(kMirrorLR); break;
+    case platform::kKeyV: PressHotSpot(kMirrorTB); break;
+    case platform::kKeyP: PressHotSpot(kPause); break;
+    case platform::kKeyS: PressHotSpot(kStart); break;
+    case platform::kKeyL: PressHotSpot(kLoad); break;
+    case platform::kKeyQ: PressHotSpot(kEnd); break;
+    default: break;
+  }
+  if (!ui.Closed()) PlaceFocus();
+}
+
+void Game::MenuKey(const InputEvent& ev) {
+  const int rows = s.Mode == kModeEndMenu ? 4 : 2;
+  switch (ev.key) {
+    case platform::kKeyUp:
+    case platform::kKeyDown: {
+      const bool up = ev.key == platform::kKeyUp;
+      menuRow_ =
+          menuRow_ < 0 ? (up ? rows - 1 : 0) : std::max(0, std::min(rows - 1, menuRow_ + (up ? -1 : 1)));
+      // The pointer over that row, as the mouse would light it.
+      InputEvent move;
+      move.kind = InputEvent::MouseMove;
+      move.x = kMenuX;
+      move.y = MenuRowY(menuRow_);
+      ui.Dispatch(move);
+      break;
+    }
+    case platform::kKeyReturn:
+    case platform::kKeyKeypadEnter:
+    case platform::kKeySpace:
+      if (ev.repeat) return;
+      ui.Click(kMenuX, menuRow_ >= 0 ? MenuRowY(menuRow_) : kMenuNoRowY, platform::kLeft);
+      break;
+    case platform::kKeyEscape:
+      if (ev.repeat) return;
+      // The menu's way back is its last row.
+      ui.Click(kMenuX, MenuRowY(rows - 1), platform::kLeft);
+      break;
+    case platform::kKeyH: PressHotSpot(kMirrorLR); break;
+    case platform::kKeyV: PressHotSpot(kMirrorTB); break;
+    case platform::kKeyP: PressHotSpot(kPause); break;
+    case platform::kKeyS: PressHotSpot(kStart); break;
+    case platform::kKeyL: PressHotSpot(kLoad); break;
+    case platform::kKeyQ: PressHotSpot(kEnd); break;
+    default: break;
+  }
+  if (!ui.Closed()) PlaceFocus();
+}
+
+}  // namespace kel::app
