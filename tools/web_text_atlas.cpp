@@ -58,6 +58,16 @@ std::vector<Font> GameFonts() {
   };
 }
 
+// The Chinese face at every size and weight of the Japanese one: a text the
+// Japanese face cannot show whole goes to it.
+std::vector<Font> WithChineseFace(std::vector<Font> fonts) {
+  const size_t n = fonts.size();
+  for (size_t i = 0; i < n; ++i)
+    if (fonts[i].Face == kel::app::kJapaneseFace)
+      fonts.push_back({kel::platform::kChineseFace, fonts[i].Size, fonts[i].Bold});
+  return fonts;
+}
+
 int PixelSize(double points) { return std::max(1, static_cast<int>(std::lround(points * 20.0 / 15))); }
 
 // The C string literals of a source file, adjacent ones joined.
@@ -333,7 +343,26 @@ int main(int argc, char** argv) {
   Bits bits;
   std::ostringstream fonts, glyphs, wholes, kerns;
   int glyphCount = 0, wholeCount = 0, kernCount = 0, checked = 0;
-  const auto list = GameFonts();
+  // The Chinese face holds only the characters of the texts that go to it.
+  std::set<std::string> chineseChars;
+  {
+    const std::string file = kel::platform::ResolveFontFile(kel::app::kJapaneseFace, false);
+    TTF_Font* jp = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), 16);
+    if (!jp) {
+      std::fprintf(stderr, "kel-web-text-atlas: no font for the Japanese face\n");
+      return 1;
+    }
+    for (const auto& t : texts) {
+      auto cs = Chars(t);
+      bool whole = true;
+      for (const auto& ch : cs) whole = whole && (!Printable(ch) || TTF_GlyphIsProvided32(jp, CodePoint(ch)));
+      if (!whole)
+        for (const auto& ch : cs)
+          if (Printable(ch)) chineseChars.insert(ch);
+    }
+    TTF_CloseFont(jp);
+  }
+  const auto list = WithChineseFace(GameFonts());
   for (size_t fi = 0; fi < list.size(); ++fi) {
     const Font& f = list[fi];
     const int px = PixelSize(f.Size);
@@ -354,7 +383,7 @@ int main(int argc, char** argv) {
     }
     const int first = glyphCount, firstKern = kernCount;
     std::set<std::string> covered;
-    for (const auto& ch : chars) {
+    for (const auto& ch : f.Face == kel::platform::kChineseFace ? chineseChars : chars) {
       const bool has = TTF_GlyphIsProvided32(face.ttf, CodePoint(ch)) != 0;
       Glyph g = Measure(f, face.ttf, shaper, ch);
       face.glyphs[ch] = g;

@@ -5,9 +5,19 @@
 (function () {
   'use strict';
   var W = 380, H = 390;
-  // InputEvent::Kind and Key
-  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8;
-  var KEY_OTHER = 0, KEY_RETURN = 1, KEY_KEYPAD_ENTER = 2, KEY_ESCAPE = 3;
+  // InputEvent::Kind, Key and KeyMod
+  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8, WHEEL = 9;
+  var KEY_OTHER = 0, KEY_RETURN = 1, KEY_KEYPAD_ENTER = 2, KEY_ESCAPE = 3, KEY_SPACE = 4, KEY_TAB = 5;
+  var KEY_ARROW_LEFT = 6, KEY_ARROW_RIGHT = 7, KEY_ARROW_UP = 8, KEY_ARROW_DOWN = 9;
+  var KEY_H = 10, KEY_V = 11, KEY_P = 12, KEY_S = 13, KEY_L = 14, KEY_Q = 15;
+  var MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4;
+  // By the key's meaning, as the desktop takes the letter keys by what
+  // they write on the player's layout.
+  var KEYS = {
+    'Enter': KEY_RETURN, 'Escape': KEY_ESCAPE, ' ': KEY_SPACE, 'Tab': KEY_TAB,
+    'ArrowLeft': KEY_ARROW_LEFT, 'ArrowRight': KEY_ARROW_RIGHT, 'ArrowUp': KEY_ARROW_UP, 'ArrowDown': KEY_ARROW_DOWN,
+    'h': KEY_H, 'v': KEY_V, 'p': KEY_P, 's': KEY_S, 'l': KEY_L, 'q': KEY_Q,
+  };
   var LEFT = 1, RIGHT = 2, MIDDLE = 4;
   var RECORDS = '/kel';
   var STORE_PREFIX = 'kel.record.';
@@ -26,8 +36,8 @@
     if (el) el.textContent = text;
   }
 
-  function push(kind, x, y, button, buttons, clicks, key) {
-    var e = [kind, x | 0, y | 0, button | 0, buttons | 0, clicks || 1, key | 0];
+  function push(kind, x, y, button, buttons, clicks, key, mods, repeat, wheel) {
+    var e = [kind, x | 0, y | 0, button | 0, buttons | 0, clicks || 1, key | 0, mods | 0, repeat ? 1 : 0, wheel | 0];
     queue.push(e);
     if (Module.kel.trace) Module.kel.trace.push(e.slice());
     if (wake) { var w = wake; wake = null; w(); }
@@ -136,15 +146,38 @@
     canvas.addEventListener('touchcancel', end, { passive: false });
 
     // Keys as the window hands them on: the ones the game knows by name, and
-    // every other as "other"; a key held down is one press.
+    // every other as "other", with Shift, Ctrl and Alt; a key held down is
+    // one press, but for the arrows, which repeat.
     window.addEventListener('keydown', function (e) {
       gesture();
-      if (e.repeat || e.isComposing) return;
-      var key = e.code === 'NumpadEnter' ? KEY_KEYPAD_ENTER : e.key === 'Enter' ? KEY_RETURN
-        : e.key === 'Escape' ? KEY_ESCAPE : KEY_OTHER;
-      if (key !== KEY_OTHER) e.preventDefault();
-      push(KEY_DOWN, 0, 0, 0, 0, 1, key);
+      if (e.isComposing) return;
+      var name = e.key && e.key.length === 1 ? e.key.toLowerCase() : e.key;
+      var key = e.code === 'NumpadEnter' ? KEY_KEYPAD_ENTER
+        : Object.prototype.hasOwnProperty.call(KEYS, name) ? KEYS[name] : KEY_OTHER;
+      var mods = (e.shiftKey ? MOD_SHIFT : 0) | (e.ctrlKey ? MOD_CTRL : 0) | (e.altKey ? MOD_ALT : 0);
+      // The game takes its keys without Alt, and with Ctrl only Q; the
+      // browser keeps its own shortcuts.
+      var mine = key !== KEY_OTHER && !(mods & MOD_ALT) && (!(mods & MOD_CTRL) || key === KEY_Q);
+      if (mine) e.preventDefault();
+      var arrow = key >= KEY_ARROW_LEFT && key <= KEY_ARROW_DOWN;
+      if (e.repeat && !arrow) return;
+      push(KEY_DOWN, 0, 0, 0, 0, 1, key, mods, e.repeat);
     });
+
+    // The wheel over the window, in whole notches (a line or page wheel's,
+    // or a touchpad's pixels gathered up), positive towards the player or
+    // to the right.
+    var wheelRest = 0;
+    canvas.addEventListener('wheel', function (e) {
+      e.preventDefault();
+      var unit = e.deltaMode === 1 ? 3 : e.deltaMode === 2 ? 1 : 100;
+      wheelRest += (e.deltaY + e.deltaX) / unit;
+      var notches = wheelRest > 0 ? Math.floor(wheelRest) : Math.ceil(wheelRest);
+      if (notches === 0) return;
+      wheelRest -= notches;
+      var p = at(e.clientX, e.clientY);
+      push(WHEEL, p[0], p[1], 0, held, 1, KEY_OTHER, 0, false, notches);
+    }, { passive: false });
 
     // The exit step, as when the window is closed.
     window.addEventListener('pagehide', function () {
@@ -242,10 +275,14 @@
     played: 0,
     trace: null,
     audioState: function () { return audio ? audio.state : 'none'; },
+    languages: function () {
+      var list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
+      return Array.prototype.map.call(list, function (l) { return String(l).replace(/-/g, '_'); }).join(':');
+    },
     take: function (out) {
       if (queue.length === 0) return 0;
       var e = queue.shift();
-      for (var i = 0; i < 7; ++i) HEAP32[(out >> 2) + i] = e[i];
+      for (var i = 0; i < 10; ++i) HEAP32[(out >> 2) + i] = e[i];
       return 1;
     },
     wait: function (ms) {

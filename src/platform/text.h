@@ -17,6 +17,9 @@ namespace kel::platform {
 // missing a free proportional Gothic stands in, then anything that covers
 // Japanese.
 extern const char kJapaneseFace[];
+// Simplified Chinese has characters no Japanese face draws: a text the
+// Japanese face cannot show whole goes to this one, when it can.
+extern const char kChineseFace[];
 
 struct TextImage {
   int Width = 0;

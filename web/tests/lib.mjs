@@ -30,8 +30,14 @@ export async function session() {
   const pages = [];
   return {
     url, browser,
-    async open(target = url) {
+    // The page in the browser's languages; the Japanese of the source
+    // texts unless asked, as kel-script draws them.
+    async open(target = url, { languages = ['ja-JP', 'ja'] } = {}) {
       const page = await browser.newPage();
+      await page.evaluateOnNewDocument((l) => {
+        Object.defineProperty(navigator, 'languages', { get: () => l });
+        Object.defineProperty(navigator, 'language', { get: () => l[0] });
+      }, languages);
       page.on('pageerror', (e) => console.error('page error:', e.message));
       page.on('console', (m) => { if (m.type() === 'warning' || m.type() === 'error') console.error('page:', m.text()); });
       pages.push(page);
@@ -94,12 +100,18 @@ export function differing(a, b) {
   return n;
 }
 
-export async function click(page, [x, y], button = 'left') {
+// A game pixel's place in the page.
+export async function pointAt(page, [x, y]) {
   const r = await page.evaluate(() => {
     const b = document.getElementById('kel').getBoundingClientRect();
     return { left: b.left, top: b.top, w: b.width, h: b.height };
   });
-  await page.mouse.click(r.left + (x + 0.5) * r.w / W, r.top + (y + 0.5) * r.h / H, { button });
+  return [r.left + (x + 0.5) * r.w / W, r.top + (y + 0.5) * r.h / H];
+}
+
+export async function click(page, at, button = 'left') {
+  const [px, py] = await pointAt(page, at);
+  await page.mouse.click(px, py, { button });
 }
 
 // Runs the desktop's headless driver on a script; returns its output.

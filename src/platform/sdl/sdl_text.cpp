@@ -16,9 +16,6 @@ namespace kel::platform {
 
 namespace {
 
-// Simplified Chinese has characters no Japanese face draws.
-const char kChineseFace[] = "WenQuanYi Micro Hei";
-
 std::string Match(const std::string& family, const char* lang, bool requireFamily) {
   static bool inited = FcInit();
   if (!inited) return {};

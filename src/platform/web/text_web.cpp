@@ -60,13 +60,31 @@ void Unpack(uint32_t at, int w, int h, std::vector<uint8_t>& mask, int dx, int d
           atlas::kBits[at + static_cast<size_t>(y) * w + x];
 }
 
-bool Covers(const atlas::AtlasFont& f, const std::vector<uint32_t>& cps) {
+// Whether the face draws every character; one the atlas lacks altogether
+// counts as drawn unless `strict` (the Chinese face holds only the
+// characters of the texts that go to it).
+bool Covers(const atlas::AtlasFont& f, const std::vector<uint32_t>& cps, bool strict = false) {
   for (uint32_t cp : cps) {
     if (cp < 0x20) continue;
     const atlas::AtlasGlyph* g = FindGlyph(f, cp);
-    if (g && !g->covered) return false;
+    if (g ? !g->covered : strict) return false;
   }
   return true;
+}
+
+// The font's own face when it draws the whole text, else the Japanese face
+// (the Latin default lacks the full-width question mark), else the Chinese,
+// as the desktop chooses.
+const atlas::AtlasFont* FaceFor(const atlas::AtlasFont* f, int px, bool bold,
+                                const std::vector<uint32_t>& cps) {
+  if (f && !Covers(*f, cps)) {
+    if (const atlas::AtlasFont* jp = FindFont(kJapaneseFace, px, bold)) f = jp;
+    if (!Covers(*f, cps)) {
+      const atlas::AtlasFont* zh = FindFont(kChineseFace, px, bold);
+      if (zh && Covers(*zh, cps, true)) f = zh;
+    }
+  }
+  return f;
 }
 
 TextImage Lay(const atlas::AtlasFont& f, int fontIndex, const std::string& utf8,
@@ -121,6 +139,17 @@ TextImage Lay(const atlas::AtlasFont& f, int fontIndex, const std::string& utf8,
 
 std::string ResolveFontFile(const std::string& face, bool) { return face; }
 
+bool TextCovered(const Font& font, const std::string& utf8) {
+  // Which face draws a text does not hang on its size: any the atlas has.
+  const atlas::AtlasFont* f = nullptr;
+  for (int i = 0; i < atlas::kFontCount && !f; ++i)
+    if (font.Face == atlas::kFonts[i].face && font.Bold == atlas::kFonts[i].bold) f = &atlas::kFonts[i];
+  std::vector<uint32_t> cps;
+  if (!f || !Decode(utf8, cps)) return false;
+  f = FaceFor(f, f->px, font.Bold, cps);
+  return Covers(*f, cps, true);
+}
+
 TextImage RasteriseText(const Font& font, int px, const std::string& utf8) {
   TextImage img;
   std::vector<uint32_t> cps;
@@ -132,10 +161,7 @@ TextImage RasteriseText(const Font& font, int px, const std::string& utf8) {
                    font.Bold ? " bold" : "");
   }
   if (f && Decode(utf8, cps)) {
-    // A face without some glyph: the Japanese face takes the whole text.
-    if (!Covers(*f, cps)) {
-      if (const atlas::AtlasFont* jp = FindFont(kJapaneseFace, px, font.Bold)) f = jp;
-    }
+    f = FaceFor(f, px, font.Bold, cps);
     img = Lay(*f, static_cast<int>(f - atlas::kFonts), utf8, cps);
   }
   return img;

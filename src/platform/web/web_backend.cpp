@@ -34,18 +34,21 @@ int WebBackend::WallSecond() { return kel_wall_second(); }
 uint64_t WebBackend::ClockSeed() { return static_cast<uint64_t>(kel_clock_seed()); }
 
 bool WebBackend::PollEvent(InputEvent& ev) {
-  int v[7];
+  int v[10];
   if (!kel_take(v)) return false;
   ev = InputEvent{};
-  // The same numbers as InputEvent::Kind and Key, in page.js.
-  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::KeyDown ? static_cast<InputEvent::Kind>(v[0])
-                                                                    : InputEvent::None;
+  // The same numbers as InputEvent::Kind, Key and KeyMod, in page.js.
+  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::Wheel ? static_cast<InputEvent::Kind>(v[0])
+                                                                  : InputEvent::None;
   ev.x = v[1];
   ev.y = v[2];
   ev.button = v[3];
   ev.buttons = v[4];
   ev.clicks = v[5];
-  ev.key = v[6] >= kKeyOther && v[6] <= kKeyEscape ? v[6] : kKeyOther;
+  ev.key = v[6] >= kKeyOther && v[6] <= kKeyQ ? v[6] : kKeyOther;
+  ev.mods = v[7] & (kModShift | kModCtrl | kModAlt);
+  ev.repeat = v[8] != 0;
+  ev.wheel = v[9];
   return true;
 }
 

@@ -1,0 +1,108 @@
+// The keys and the wheel as on the desktop: every key the game knows handed
+// on with its modifiers, a held key once but for the arrows; then a game in
+// German (the browser's language) by keyboard: Tab, Tab, Enter choose the
+// first picture, S deals, a wheel notch over the tray moves the strip one
+// slot, Q opens the End menu as the desktop draws it in German, Escape
+// leaves it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  BOARD, LIGHT_YELLOW, SLOT0, count, differing, kelScript, pixels, pngPixels, pointAt, ready, region,
+  session, tempDir, until,
+} from './lib.mjs';
+
+const KEY_DOWN = 8, WHEEL = 9;
+const SHIFT = 1, CTRL = 2, ALT = 4;
+
+test('every key the game knows, with its modifiers; held, only the arrows repeat', async () => {
+  const s = await session();
+  try {
+    const page = await s.open();
+    await ready(page);
+    await page.evaluate(() => { Module.kel.trace = []; });
+    const named = [['Space', 4], ['Tab', 5], ['ArrowLeft', 6], ['ArrowRight', 7], ['ArrowUp', 8], ['ArrowDown', 9],
+      ['KeyH', 10], ['KeyV', 11], ['KeyP', 12], ['KeyS', 13], ['KeyL', 14], ['KeyQ', 15], ['KeyZ', 0]];
+    for (const [k] of named) await page.keyboard.press(k);
+    let got = (await page.evaluate(() => Module.kel.trace)).map((e) => [e[0], e[6], e[7], e[8]]);
+    assert.deepEqual(got, named.map(([, key]) => [KEY_DOWN, key, 0, 0]));
+
+    await page.evaluate(() => { Module.kel.trace = []; });
+    const chord = async (mods, key) => {
+      for (const m of mods) await page.keyboard.down(m);
+      await page.keyboard.press(key);
+      for (const m of mods.reverse()) await page.keyboard.up(m);
+    };
+    await chord(['Shift'], 'Tab');
+    await chord(['Control'], 'KeyQ');
+    await chord(['Alt'], 'KeyS');
+    // Shift writes a capital; the key is the same.
+    await chord(['Shift'], 'KeyH');
+    // The modifiers' own presses come as other keys, as the window's do.
+    got = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[6] !== 0).map((e) => [e[6], e[7]]);
+    assert.deepEqual(got, [[5, SHIFT], [15, CTRL], [13, ALT], [10, SHIFT]]);
+
+    // Held down: an arrow repeats, Enter does not.
+    await page.evaluate(() => { Module.kel.trace = []; });
+    for (const k of ['ArrowDown', 'Enter']) {
+      await page.keyboard.down(k);
+      await page.keyboard.down(k);  // the browser's auto-repeat
+      await page.keyboard.up(k);
+    }
+    got = (await page.evaluate(() => Module.kel.trace)).map((e) => [e[6], e[8]]);
+    assert.deepEqual(got, [[9, 0], [9, 1], [1, 0]]);
+  } finally {
+    await s.close();
+  }
+});
+
+test('a game in German by keys; a wheel notch over the tray moves the strip one slot', async () => {
+  // The desktop's End menu in German, over a dealt game.
+  const ref = tempDir('menu-de');
+  kelScript(ref, ['language de', 'start', 'click 43 320', 'click 298 22', 'wait 300', 'click 340 59',
+    `shot ${ref}/menu-de.png`]);
+  const menu = region(pngPixels(`${ref}/menu-de.png`), BOARD);
+
+  const s = await session();
+  try {
+    const page = await s.open(s.url, { languages: ['de-DE', 'de'] });
+    await ready(page);
+    // The pointer rests on the brick frame, where it lights nothing.
+    await page.mouse.move(...(await pointAt(page, [372, 200])));
+    const key = async (...keys) => { for (const k of keys) await page.keyboard.press(k); };
+
+    const first = region(await pixels(page), BOARD);
+    await key('Tab', 'Tab', 'Enter');
+    assert.ok(await until(async () => differing(region(await pixels(page), BOARD), first) > 0),
+      'Enter on the first thumbnail did not start the picture');
+    await key('KeyS');
+    assert.ok(await until(async () => count(await pixels(page), SLOT0, LIGHT_YELLOW) < 300), 'S did not deal');
+
+    // Paused so the tiles hold still: one notch towards the player over the
+    // tray, and what showed from the second slot on now shows from the first.
+    await key('KeyP');
+    await page.evaluate(() => { Module.kel.trace = []; });
+    const strip = [10, 285, 342, 71];
+    const before = await pixels(page);
+    await page.mouse.move(...(await pointAt(page, [200, 320])));
+    await page.mouse.wheel({ deltaY: 100 });
+    await page.mouse.move(...(await pointAt(page, [372, 200])));
+    const wheels = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[0] === WHEEL);
+    assert.deepEqual(wheels.map((e) => [e[1], e[2], e[9]]), [[200, 320, 1]]);
+    const moved = await until(async () => {
+      const after = await pixels(page);
+      return differing(region(before, [10 + 68, 285, 342 - 68, 71]), region(after, [10, 285, 342 - 68, 71])) === 0 &&
+        differing(region(before, strip), region(after, strip)) > 0;
+    });
+    assert.ok(moved, 'a wheel notch did not move the strip by one slot');
+    await key('KeyP');
+
+    await key('KeyQ');
+    assert.ok(await until(async () => differing(region(await pixels(page), BOARD), menu) === 0),
+      "Q did not open the End menu as the desktop draws it in German");
+    await key('Escape');
+    assert.ok(await until(async () => differing(region(await pixels(page), BOARD), menu) > 0),
+      'Escape did not leave the End menu');
+  } finally {
+    await s.close();
+  }
+});
