@@ -3,11 +3,11 @@
 // German (the browser's language) by keyboard: Tab, Tab, Enter choose the
 // first picture, S deals, a wheel notch over the tray moves the strip one
 // slot, Q opens the End menu as the desktop draws it in German, Escape
-// leaves it.
+// leaves it. The End menu in other languages as the desktop draws them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  BOARD, LIGHT_YELLOW, SLOT0, count, differing, kelScript, pixels, pngPixels, pointAt, ready, region,
+  BOARD, END, LIGHT_YELLOW, SLOT0, START, THUMB1, click, count, differing, kelScript, pixels, pngPixels, pointAt, ready, region,
   session, tempDir, until,
 } from './lib.mjs';
 
@@ -104,5 +104,26 @@ test('a game in German by keys; a wheel notch over the tray moves the strip one 
       'Escape did not leave the End menu');
   } finally {
     await s.close();
+  }
+});
+
+test("the End menu in the browser's language as the desktop draws it", async () => {
+  for (const [browser, desktop] of [['zh-CN', 'zh_CN'], ['fr-FR', 'fr']]) {
+    const ref = tempDir('menu-' + desktop);
+    kelScript(ref, [`language ${desktop}`, 'start', 'click 43 320', 'click 298 22', 'wait 300', 'click 340 59',
+      `shot ${ref}/menu.png`]);
+    const menu = region(pngPixels(`${ref}/menu.png`), BOARD);
+    const s = await session();
+    try {
+      const page = await s.open(s.url, { languages: [browser] });
+      await ready(page);
+      for (const at of [THUMB1, START]) await click(page, at);
+      assert.ok(await until(async () => count(await pixels(page), SLOT0, LIGHT_YELLOW) < 300), 'Start did not deal');
+      await click(page, END);
+      assert.ok(await until(async () => differing(region(await pixels(page), BOARD), menu) === 0),
+        `the End menu in ${browser} differs from the desktop's in ${desktop}`);
+    } finally {
+      await s.close();
+    }
   }
 });
