@@ -23,11 +23,17 @@ test('sounds start with the first gesture; animation presents only what changed'
     assert.equal(await page.evaluate(() => Module.kel.audioState()), 'running');
 
     // While the picture animates each present sends the board's tiles, not the window.
+    // A busy machine may run the timers late: wait for the frames rather than
+    // for a fixed second, and bound the rate from above only.
     const a = await page.evaluate(() => [Module.kel.presents, Module.kel.area]);
+    const t0 = Date.now();
     await sleep(1000);
+    const gotFive = await until(() => page.evaluate((n) => Module.kel.presents >= n, a[0] + 5), 10000);
     const b = await page.evaluate(() => [Module.kel.presents, Module.kel.area]);
+    const seconds = (Date.now() - t0) / 1000;
     const frames = b[0] - a[0], perFrame = (b[1] - a[1]) / frames;
-    assert.ok(frames >= 5 && frames <= 25, `${frames} presents in a second of animation`);
+    assert.ok(gotFive, `${frames} presents in ${seconds} s of animation`);
+    assert.ok(frames <= 25 * seconds, `${frames} presents in ${seconds} s: faster than the animation`);
     assert.ok(perFrame < W * H / 2, `${perFrame} pixels a present`);
   } finally {
     await s.close();
