@@ -207,7 +207,9 @@ TEST_F(RecordsFolderTest, ProgramFolderWhenWritableElseTheUsersDataFolder) {
     if (chosen != root_ / "prog" || !c.progWritable) {
       // Never written, only read.
       EXPECT_EQ(Entries(root_ / "prog"), progBefore);
-      if (c.progRecords) EXPECT_EQ(Slurp(root_ / "prog" / "Score.dat"), progScore);
+      if (c.progRecords) {
+        EXPECT_EQ(Slurp(root_ / "prog" / "Score.dat"), progScore);
+      }
     }
     if (std::string(c.want) != "data/kel" && c.dataHolds == kNothing) {
       EXPECT_FALSE(fs::exists(root_ / "data" / "kel"));

@@ -24,6 +24,19 @@ bool IsArrow(int key) {
          key == platform::kKeyDown;
 }
 
+// The letter keys that press a button, the same in play and in a menu.
+int ShortcutHotSpot(int key) {
+  switch (key) {
+    case platform::kKeyH: return kMirrorLR;
+    case platform::kKeyV: return kMirrorTB;
+    case platform::kKeyP: return kPause;
+    case platform::kKeyS: return kStart;
+    case platform::kKeyL: return kLoad;
+    case platform::kKeyQ: return kEnd;
+    default: return -1;
+  }
+}
+
 }  // namespace
 
 void Game::BuildKeyboard() {
@@ -142,13 +155,9 @@ void Game::KeyDown(const InputEvent& ev) {
         PressAtFocus(platform::kRight);
       }
       break;
-    case platform::kKeyH: PressHotSpot(kMirrorLR); break;
-    case platform::kKeyV: PressHotSpot(kMirrorTB); break;
-    case platform::kKeyP: PressHotSpot(kPause); break;
-    case platform::kKeyS: PressHotSpot(kStart); break;
-    case platform::kKeyL: PressHotSpot(kLoad); break;
-    case platform::kKeyQ: PressHotSpot(kEnd); break;
-    default: break;
+    default:
+      if (const int h = ShortcutHotSpot(ev.key); h >= 0) PressHotSpot(h);
+      break;
   }
   if (!ui.Closed()) PlaceFocus();
 }
@@ -180,13 +189,9 @@ void Game::MenuKey(const InputEvent& ev) {
       // The menu's way back is its last row.
       ui.Click(kMenuX, MenuRowY(rows - 1), platform::kLeft);
       break;
-    case platform::kKeyH: PressHotSpot(kMirrorLR); break;
-    case platform::kKeyV: PressHotSpot(kMirrorTB); break;
-    case platform::kKeyP: PressHotSpot(kPause); break;
-    case platform::kKeyS: PressHotSpot(kStart); break;
-    case platform::kKeyL: PressHotSpot(kLoad); break;
-    case platform::kKeyQ: PressHotSpot(kEnd); break;
-    default: break;
+    default:
+      if (const int h = ShortcutHotSpot(ev.key); h >= 0) PressHotSpot(h);
+      break;
   }
   if (!ui.Closed()) PlaceFocus();
 }
