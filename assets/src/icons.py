@@ -189,11 +189,11 @@ def small(size):
     """The icon at 16, 22, 24 or 32 pixels; 22 is the 24 with its outer ring of pixels cut."""
     crop = 1 if size == 22 else 0
     size += 2 * crop
-    spec = SMALL[size]
+    plan = SMALL[size]  # where the moon, the stars and the snow line sit
     top, art = SILHOUETTE[size]
     rows = [r for r in art.strip("\n").split("\n")]
     assert all(len(r) == size for r in rows), size
-    cx, cy, r = spec["moon"]
+    cx, cy, r = plan["moon"]
     # dark on the dark sky would vanish: every pixel of it lies on the moon
     off = [(x, top + j) for j, line in enumerate(rows) for x, c in enumerate(line)
            if c == "#" and (x + 0.5 - cx) ** 2 + (top + j + 0.5 - cy) ** 2 >= (r - 0.3) ** 2]
@@ -208,7 +208,7 @@ def small(size):
     body = ['<g clip-path="url(#tile)"><rect width="%d" height="%d" fill="%s"/>' % (size, size, SKY_SMALL)]
     body.append('<circle cx="%s" cy="%s" r="%s" fill="url(#moon)"/>' % (n(cx), n(cy), n(r)))
     body.append('<g shape-rendering="crispEdges">')
-    for x, y in spec["stars"]:
+    for x, y in plan["stars"]:
         body.append('<rect x="%d" y="%d" width="1" height="1" fill="#FFFFFF"/>' % (x, y))
     for j, line in enumerate(rows):
         x = 0
@@ -221,8 +221,8 @@ def small(size):
                 x = e
             else:
                 x += 1
-    body.append('<rect x="0" y="%d" width="%d" height="%d" fill="%s"/>' % (spec["snow"], size, size, SNOW))
-    body.append('<rect x="0" y="%d" width="%d" height="1" fill="%s"/>' % (spec["snow"], size, SNOW_SHADE))
+    body.append('<rect x="0" y="%d" width="%d" height="%d" fill="%s"/>' % (plan["snow"], size, size, SNOW))
+    body.append('<rect x="0" y="%d" width="%d" height="1" fill="%s"/>' % (plan["snow"], size, SNOW_SHADE))
     body.append('</g></g>')
     if crop:
         return svg(size - 2 * crop, '<g transform="translate(-%d -%d)">%s</g>' % (crop, crop, "".join(body)), defs)
