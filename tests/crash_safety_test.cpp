@@ -31,6 +31,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/ui.h"
 #include "store/save_codec.h"
+#include "saved_games.h"
 
 namespace kel {
 namespace {
@@ -199,19 +200,7 @@ constexpr int kLoadX = 298, kLoadY = 89, kStartX = 298, kStartY = 22, kEndX = 34
 constexpr int kMenuX = 49;
 int MenuRowY(int row) { return 12 + 60 + 20 * row + 10; }
 
-// save.dat of a picture-1 game one clock tick from its clear.
-Bytes AlmostClearedSave() {
-  State s;
-  SolvedLayout(s.Pieces);
-  for (PieceRec& p : s.Pieces) p.SlotPiece = kEmpty;
-  platform::Random rng(5);
-  s.SaveRec.Version = 91;
-  s.SaveRec.Minutes = 4;
-  s.SaveRec.Seconds = 30;
-  s.SaveRec.Picture = 1;
-  s.SaveRec.State = EncodeState(s.Pieces, rng, 1);
-  return EncodeSaveRecord(s.SaveRec);
-}
+using saved_games::AlmostCleared;
 
 Bytes SomeScores() {
   State s;
@@ -350,7 +339,7 @@ std::string IsLinkTo(const fs::path& link, const fs::path& target) {
 // is shown. The folder belongs to the player (uid 65534 when the tests run
 // as root, since root reads and writes whatever it likes).
 TEST(RecordFaults, NoRecordIsLostAndEveryFailureIsTold) {
-  const Bytes save = AlmostClearedSave(), score = SomeScores();
+  const Bytes save = AlmostCleared(), score = SomeScores();
   State otherScores;
   otherScores.ScoreRec.BestTimes[0] = "0:09:09";
   const Bytes score2 = EncodeScoreRecord(otherScores.ScoreRec);
@@ -494,7 +483,7 @@ TEST(RecordFaults, FullDiskAtAClearAndAtSaveAndQuit) {
     fs::remove(dir);
     GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(err) << ")";
   }
-  const Bytes save = AlmostClearedSave(), score = SomeScores();
+  const Bytes save = AlmostCleared(), score = SomeScores();
   Put(dir / "save.dat", save);
   Put(dir / "score.dat", score);
   {

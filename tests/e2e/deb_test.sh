@@ -54,7 +54,6 @@ until_ok 10 find_window || fail "the installed game's window never mapped"
 mkdir "$work/script"
 printf 'start\nshot %s\n' "$work/plain.png" | "$kel_script" --dir "$work/script" >/dev/null ||
   fail "kel-script could not draw the start screen"
-ae() { compare -metric AE "$1" "$2" null: 2>&1; }
 same_as_script() { shoot first && [[ $(ae "$work/first.png" "$work/plain.png") == 0 ]]; }
 until_ok 10 same_as_script ||
   fail "the installed game's first frame is not the start screen: $(ae "$work/first.png" "$work/plain.png") pixels differ"

@@ -38,18 +38,6 @@ bg+=($kel)
 until_ok 10 find_window || fail "the window never mapped"
 [[ $w == 380 && $h == 390 ]] || fail "window is ${w}x${h}, not 380x390"
 
-# Pixels that differ between two pictures, or within a region (WxH+X+Y).
-ae() { compare -metric AE "$1" "$2" null: 2>&1; }
-region_ae() {
-  convert "$work/$1.png" -crop "$3" +repage "$work/a.png" &&
-    convert "$work/$2.png" -crop "$3" +repage "$work/b.png" && ae "$work/a.png" "$work/b.png"
-}
-# How many pixels of region $2 of shot $1 have colour $3.
-count_colour() {
-  convert "$work/$1.png" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-colours() { convert "$work/$1.png" -crop "$2" +repage -format '%k' info:; }
 click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; }
 
 readonly BOARD=256x256+9+12 SLOT0=64x64+13+288 SLOT1=64x64+81+288 CELL0=58x58+12+15

@@ -33,8 +33,6 @@ until_ok 10 find_window || fail "the window never mapped"
 # back it is itself (every 2 x 2 block one colour).
 printf 'start\nshot %s\n' "$work/plain.png" | "$kel_script" --dir "$work" >/dev/null ||
   fail "kel-script could not draw the start screen"
-# Pixels that differ between two pictures.
-ae() { compare -metric AE "$1" "$2" null: 2>&1; }
 same_as_plain() {
   shoot hidpi && convert "$work/hidpi.png" -sample 50% "$work/halved.png" &&
     [[ $(ae "$work/halved.png" "$work/plain.png") == 0 ]]

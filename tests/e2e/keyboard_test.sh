@@ -17,16 +17,6 @@ mkdir "$work/game" "$work/ref"
 cp "$kel_src" "$work/game/kel"
 cp -r "$(dirname "$kel_src")/locale" "$work/game/locale"
 
-ae() { compare -metric AE "$1" "$2" null: 2>&1; }
-region_ae() {
-  convert "$work/$1.png" -crop "$3" +repage "$work/a.png" &&
-    convert "$work/$2.png" -crop "$3" +repage "$work/b.png" && ae "$work/a.png" "$work/b.png"
-}
-count_colour() {
-  convert "$work/$1.png" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
-colours() { convert "$work/$1.png" -crop "$2" +repage -format '%k' info:; }
 key() { xdotool key --delay 60 "$@"; sleep 0.15; }
 
 readonly BOARD=256x256+9+12 SLOT0=64x64+13+288 CELL12=58x58+12+207

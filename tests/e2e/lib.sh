@@ -92,3 +92,18 @@ wait_exit() {
   wait "$1" 2>/dev/null
   status=$?
 }
+
+# Pixels that differ between two pictures, or within a region (WxH+X+Y) of
+# two shots in $work.
+ae() { compare -metric AE "$1" "$2" null: 2>&1; }
+region_ae() {
+  convert "$work/$1.png" -crop "$3" +repage "$work/a.png" &&
+    convert "$work/$2.png" -crop "$3" +repage "$work/b.png" && ae "$work/a.png" "$work/b.png"
+}
+# How many pixels of region $2 of shot $1 have colour $3.
+count_colour() {
+  convert "$work/$1.png" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+# The number of distinct colours in region $2 of shot $1.
+colours() { convert "$work/$1.png" -crop "$2" +repage -format '%k' info:; }

@@ -33,7 +33,6 @@ read -r okx oky < <(sed -n 2p <<<"$out" | sed -E 's/.*"Button":\{"Left":([0-9]+)
   awk '{print $1 + int($3 / 2), $2 + int($4 / 2)}')
 [[ -n ${okx:-} ]] || fail "no OK button in: $out"
 
-ae() { compare -metric AE "$1" "$2" null: 2>&1; }
 children() {  # of process $1, from /proc (no procps needed)
   local p
   for p in /proc/[0-9]*; do
