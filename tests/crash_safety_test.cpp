@@ -29,7 +29,7 @@
 #include "core/records.h"
 #include "core/rules.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/ui.h"
+#include "platform/forms/ui.h"
 #include "store/save_codec.h"
 #include "saved_games.h"
 

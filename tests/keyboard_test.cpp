@@ -3,7 +3,7 @@
 // the enabled-state table; the wheel over the tray.
 #include <gtest/gtest.h>
 
-#include "platform/focus_frame.h"
+#include "platform/forms/focus_frame.h"
 #include "play/focus.h"
 #include "script_helpers.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/message_box.h"
-#include "platform/text.h"
-#include "platform/timer.h"
-#include "platform/ui.h"
+#include "platform/forms/message_box.h"
+#include "platform/gfx/text.h"
+#include "platform/forms/timer.h"
+#include "platform/forms/ui.h"
 
 using namespace kel::platform;
 

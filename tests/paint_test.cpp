@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "platform/forms/controls.h"
+#include "platform/host/random.h"
+#include "platform/gfx/surface.h"
 
 using namespace kel::platform;
 

@@ -13,9 +13,9 @@
 #include "core/records.h"
 #include "core/rules.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/random.h"
-#include "platform/scrollbar.h"
-#include "platform/ui.h"
+#include "platform/host/random.h"
+#include "platform/forms/scrollbar.h"
+#include "platform/forms/ui.h"
 #include "render/compose.h"
 #include "store/save_codec.h"
 

@@ -7,7 +7,7 @@
 #include "core/records.h"
 #include "core/rules.h"
 #include "core/state.h"
-#include "platform/random.h"
+#include "platform/host/random.h"
 #include "store/save_codec.h"
 
 namespace kel::saved_games {

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/gfx/surface.h"
 #include "script/kel_script.h"
 
 namespace kel::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "platform/host/random.h"
+#include "platform/gfx/surface.h"
 
 using namespace kel::platform;
 

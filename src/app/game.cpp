@@ -5,8 +5,8 @@
 
 #include "app/draw.h"
 #include "core/records.h"
-#include "platform/resources.h"
-#include "platform/text.h"
+#include "platform/host/resources.h"
+#include "platform/gfx/text.h"
 #include "render/scenes.h"
 
 namespace kel::app {

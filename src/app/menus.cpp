@@ -4,8 +4,8 @@
 #include "app/draw.h"
 #include "app/game.h"
 #include "core/records.h"
-#include "platform/i18n.h"
-#include "platform/text.h"
+#include "platform/host/i18n.h"
+#include "platform/gfx/text.h"
 #include "render/compose.h"
 #include "store/save_codec.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/round.h"
-#include "platform/resources.h"
+#include "platform/host/resources.h"
 
 namespace kel::render {
 

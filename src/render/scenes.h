@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "core/state.h"
-#include "platform/controls.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "platform/forms/controls.h"
+#include "platform/host/random.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::render {
 

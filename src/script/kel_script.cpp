@@ -12,10 +12,10 @@
 
 #include "app/game.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/i18n.h"
-#include "platform/program.h"
-#include "platform/message_box.h"
-#include "platform/ui.h"
+#include "platform/host/i18n.h"
+#include "platform/desktop/program.h"
+#include "platform/forms/message_box.h"
+#include "platform/forms/ui.h"
 
 namespace kel::script {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/state.h"
-#include "platform/random.h"
+#include "platform/host/random.h"
 
 namespace kel {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/random.h"
+#include "platform/host/random.h"
 
 namespace kel {
 

@@ -1,7 +1,7 @@
 // BMP files decoded in the browser build by the plain BMP reader, where
 // the desktop has SDL's.
-#include "platform/bmp_decoder.h"
-#include "platform/media.h"
+#include "platform/gfx/bmp_decoder.h"
+#include "platform/gfx/media.h"
 
 namespace kel::platform {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/controls.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "platform/host/backend.h"
+#include "platform/forms/controls.h"
+#include "platform/host/random.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::platform {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/surface.h"
-#include "platform/text.h"
+#include "platform/gfx/surface.h"
+#include "platform/gfx/text.h"
 
 namespace kel::platform {
 

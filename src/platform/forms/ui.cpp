@@ -1,12 +1,12 @@
-#include "platform/ui.h"
+#include "platform/forms/ui.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "platform/i18n.h"
-#include "platform/message_box.h"
-#include "platform/resources.h"
-#include "platform/timer.h"
+#include "platform/host/i18n.h"
+#include "platform/forms/message_box.h"
+#include "platform/host/resources.h"
+#include "platform/forms/timer.h"
 
 namespace kel::platform {
 

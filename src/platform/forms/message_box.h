@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/surface.h"
+#include "platform/forms/controls.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::platform {
 

@@ -1,9 +1,9 @@
-#include "platform/message_box.h"
+#include "platform/forms/message_box.h"
 
 #include <algorithm>
 
-#include "platform/i18n.h"
-#include "platform/text.h"
+#include "platform/host/i18n.h"
+#include "platform/gfx/text.h"
 
 namespace kel::platform {
 
