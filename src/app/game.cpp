@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/draw.h"
+#include "app/message_box.h"
 #include "core/records.h"
 #include "platform/host/resources.h"
 #include "platform/gfx/text.h"
@@ -150,7 +151,7 @@ void Game::BuildControls() {
   Hsr01.Scroll = scroll;
   ui.OnUnload = [this] { Unload(); };
   BuildKeyboard();
-  ui.MessageFont = platform::Font{kJapaneseFace, 12, false};
+  ui.UseMessageBox(std::make_unique<MessageBoxView>(platform::Font{kJapaneseFace, 12, false}));
 }
 
 int Game::FontSize(double n) const {

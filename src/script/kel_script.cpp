@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/message_box.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host/i18n.h"
 #include "platform/desktop/program.h"
-#include "platform/forms/message_box.h"
 #include "platform/forms/ui.h"
 
 namespace kel::script {
@@ -471,14 +471,14 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
   if (c == "box") {
     if (w.size() != 1) return "'box' takes nothing";
     Json b = nullptr;
-    if (const platform::MessageBoxView* v = ui_->MessageBoxShown()) {
+    if (const auto* v = dynamic_cast<const app::MessageBoxView*>(ui_->MessageBoxShown())) {
       Json lines = Json::array();
       for (const auto& l : v->Lines()) lines.push_back(Text(l));
       const platform::Rect& r = v->Button();
       b = {{"Left", v->Left},
            {"Top", v->Top},
-           {"Width", v->Width - platform::MessageBoxView::kShadow},
-           {"Height", v->Height - platform::MessageBoxView::kShadow},
+           {"Width", v->Width - app::MessageBoxView::kShadow},
+           {"Height", v->Height - app::MessageBoxView::kShadow},
            {"Lines", lines},
            {"Button", {{"Left", v->Left + r.x}, {"Top", v->Top + r.y}, {"Width", r.w}, {"Height", r.h}}},
            {"Pressed", v->Pressed()}};
