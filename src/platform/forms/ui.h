@@ -10,7 +10,7 @@
 
 #include "platform/host/backend.h"
 #include "platform/forms/controls.h"
-#include "platform/host/random.h"
+#include "core/random.h"
 #include "platform/gfx/surface.h"
 
 namespace kel::platform {
