@@ -77,7 +77,7 @@ function fail(where, why) {
   quoted = substr(target, 1, 1) == "\""
   name = target; sub(/^[<"]/, "", name); sub(/[>"].*$/, "", name)
 
-  if (name ~ /(^|\/)\.\.?\//) fail(where, "climbs out of its folder: " target)
+  if (name ~ /(^|\/)\.\.?\//) { fail(where, "climbs out of its folder: " target); next }
 
   game = index(file, "src/") == 1 || file == "tools/kel_script_main.cpp"
   if (!game) next
