@@ -16,8 +16,8 @@
 #include "core/records.h"
 #include "core/rules.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/text.h"
-#include "platform/ui.h"
+#include "platform/gfx/text.h"
+#include "platform/forms/ui.h"
 #include "render/closing.h"
 #include "render/compose.h"
 #include "render/scenes.h"
@@ -240,7 +240,7 @@ void BM_Codec(benchmark::State& st) {
   kel::State s;
   Lay(s, Placement::Half);
   s.SaveRec.Picture = 1;
-  kel::platform::Random rng(7);
+  kel::Random rng(7);
   const auto pieces = s.Pieces;
   uint64_t clock = 0;
   for (auto _ : st) {
@@ -271,7 +271,7 @@ BENCHMARK_CAPTURE(BM_ClockText, kept, true)->Name("clock_text_kept");
 
 void BM_Deal(benchmark::State& st) {
   kel::State s;
-  kel::platform::Random rng(7);
+  kel::Random rng(7);
   uint64_t clock = 0;
   for (auto _ : st) {
     kel::DealPieces(s, rng, ++clock);

@@ -10,7 +10,7 @@
 #include "core/rules.h"
 #include "fuzz_util.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/ui.h"
+#include "platform/forms/ui.h"
 #include "store/save_codec.h"
 
 namespace {

@@ -6,12 +6,12 @@
 
 #include "app/command_line.h"
 #include "app/game.h"
-#include "platform/i18n.h"
-#include "platform/program.h"
-#include "platform/records_folder.h"
+#include "platform/host/i18n.h"
+#include "platform/desktop/program.h"
+#include "platform/desktop/records_folder.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/single_instance.h"
-#include "platform/ui.h"
+#include "platform/desktop/single_instance.h"
+#include "platform/forms/ui.h"
 
 int main(int argc, char** argv) {
   using namespace kel;

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/bmp_decoder.h"
-#include "platform/resources.h"
+#include "platform/gfx/bmp_decoder.h"
+#include "platform/host/resources.h"
 
 namespace kel::platform {
 namespace {

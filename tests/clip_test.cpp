@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/scrollbar.h"
-#include "platform/surface.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/scrollbar.h"
+#include "platform/gfx/surface.h"
 #include "render/compose.h"
 
 using namespace kel::platform;

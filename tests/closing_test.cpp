@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/gfx/surface.h"
 #include "render/closing.h"
 
 using namespace kel;

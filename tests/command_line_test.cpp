@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/single_instance.h"
+#include "platform/desktop/single_instance.h"
 
 namespace fs = std::filesystem;
 using kel::app::CommandLine;

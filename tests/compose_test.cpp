@@ -5,8 +5,8 @@
 
 #include "core/rules.h"
 #include "core/state.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "core/random.h"
+#include "platform/gfx/surface.h"
 #include "render/compose.h"
 
 using namespace kel;

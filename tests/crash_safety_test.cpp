@@ -29,7 +29,7 @@
 #include "core/records.h"
 #include "core/rules.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/ui.h"
+#include "platform/forms/ui.h"
 #include "store/save_codec.h"
 #include "saved_games.h"
 
@@ -196,9 +196,14 @@ struct Player {
   }
 };
 
-constexpr int kLoadX = 298, kLoadY = 89, kStartX = 298, kStartY = 22, kEndX = 340, kEndY = 59;
-constexpr int kMenuX = 49;
-int MenuRowY(int row) { return 12 + 60 + 20 * row + 10; }
+// The middles of a hot spot and of a menu row, in window pixels.
+constexpr int HotSpotX(int i) { return app::kButtons[i].hotSpot.x + app::kButtons[i].hotSpot.w / 2; }
+constexpr int HotSpotY(int i) { return app::kButtons[i].hotSpot.y + app::kButtons[i].hotSpot.h / 2; }
+constexpr int kLoadX = HotSpotX(app::kLoad), kLoadY = HotSpotY(app::kLoad);
+constexpr int kStartX = HotSpotX(app::kStart), kStartY = HotSpotY(app::kStart);
+constexpr int kEndX = HotSpotX(app::kEnd), kEndY = HotSpotY(app::kEnd);
+constexpr int kMenuX = app::kBoard.x + app::kBoard.w / 2;
+constexpr int MenuRowY(int row) { return app::MenuRowInWindow(row).y + app::kMenuRowHeight / 2; }
 
 using saved_games::AlmostCleared;
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/game.h"
-#include "platform/resources.h"
-#include "platform/text.h"
+#include "platform/host/resources.h"
+#include "platform/gfx/text.h"
 #include "script_helpers.h"
 
 namespace kel::test {

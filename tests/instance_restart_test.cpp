@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/single_instance.h"
+#include "platform/desktop/single_instance.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 // the enabled-state table; the wheel over the tray.
 #include <gtest/gtest.h>
 
-#include "platform/focus_frame.h"
+#include "app/layout.h"
+#include "platform/forms/focus_frame.h"
 #include "play/focus.h"
 #include "script_helpers.h"
 
@@ -12,6 +13,12 @@ using kel::Focus;
 using kel::FocusMove;
 
 namespace {
+
+// The focus over the game's own window.
+Focus MoveFocus(const Focus& f, FocusMove m, int scroll) {
+  return kel::MoveFocus(f, m, scroll, kel::app::kFocusLayout);
+}
+int ScrollToShow(int slot, int scroll) { return kel::ScrollToShow(slot, scroll, kel::app::kFocusLayout); }
 
 TEST(Focus, ArrowsAndTabMoveIt) {
   struct Case {
@@ -62,42 +69,42 @@ TEST(Focus, ArrowsAndTabMoveIt) {
     Focus f;
     f.area = c.area;
     f.index = c.index;
-    Focus g = kel::MoveFocus(f, c.move, c.scroll);
+    Focus g = MoveFocus(f, c.move, c.scroll);
     EXPECT_EQ(g.area, c.wantArea) << c.area << "/" << c.index << " move " << static_cast<int>(c.move);
     EXPECT_EQ(g.index, c.wantIndex) << c.area << "/" << c.index << " move " << static_cast<int>(c.move);
   }
   // Tab comes back to where the focus was in each area.
   Focus f;
-  f = kel::MoveFocus(f, M::Right, 0);  // cell 1
-  f = kel::MoveFocus(f, M::Next, 0);   // tray 0
-  f = kel::MoveFocus(f, M::Right, 0);  // tray 1
-  f = kel::MoveFocus(f, M::Next, 0);   // buttons 0
-  f = kel::MoveFocus(f, M::Down, 0);   // End
-  f = kel::MoveFocus(f, M::Next, 0);
+  f = MoveFocus(f, M::Right, 0);  // cell 1
+  f = MoveFocus(f, M::Next, 0);   // tray 0
+  f = MoveFocus(f, M::Right, 0);  // tray 1
+  f = MoveFocus(f, M::Next, 0);   // buttons 0
+  f = MoveFocus(f, M::Down, 0);   // End
+  f = MoveFocus(f, M::Next, 0);
   EXPECT_EQ(f.area, Focus::Board);
   EXPECT_EQ(f.index, 1);
-  f = kel::MoveFocus(f, M::Next, 0);
+  f = MoveFocus(f, M::Next, 0);
   EXPECT_EQ(f.index, 1);
-  f = kel::MoveFocus(f, M::Next, 0);
+  f = MoveFocus(f, M::Next, 0);
   EXPECT_EQ(f.index, 1);
   // Out of range never indexes anything.
   Focus bad;
   bad.area = Focus::Buttons;
   bad.index = 99;
-  EXPECT_EQ(kel::MoveFocus(bad, M::Up, 0).index, 4);
+  EXPECT_EQ(MoveFocus(bad, M::Up, 0).index, 4);
 }
 
 TEST(Focus, TheTrayScrollsToShowTheSlotWithItsFrame) {
-  EXPECT_EQ(kel::ScrollToShow(0, 0), 0);
-  EXPECT_EQ(kel::ScrollToShow(4, 0), 0);  // 273..340 inside 342
-  EXPECT_EQ(kel::ScrollToShow(5, 0), 68 * 5 + 70 - 342);
-  EXPECT_EQ(kel::ScrollToShow(15, 0), 748);
-  EXPECT_EQ(kel::ScrollToShow(0, 748), 0);
-  EXPECT_EQ(kel::ScrollToShow(10, 748), 68 * 10 + 1);
-  EXPECT_EQ(kel::ScrollToShow(12, 748), 748);  // already whole: unchanged
+  EXPECT_EQ(ScrollToShow(0, 0), 0);
+  EXPECT_EQ(ScrollToShow(4, 0), 0);  // 273..340 inside 342
+  EXPECT_EQ(ScrollToShow(5, 0), 68 * 5 + 70 - 342);
+  EXPECT_EQ(ScrollToShow(15, 0), 748);
+  EXPECT_EQ(ScrollToShow(0, 748), 0);
+  EXPECT_EQ(ScrollToShow(10, 748), 68 * 10 + 1);
+  EXPECT_EQ(ScrollToShow(12, 748), 748);  // already whole: unchanged
   for (int k = 0; k < 16; ++k)
     for (int from : {0, 100, 400, 748}) {
-      const int v = kel::ScrollToShow(k, from);
+      const int v = ScrollToShow(k, from);
       EXPECT_GE(68 * k + 1, v) << k << " from " << from;
       EXPECT_LE(68 * k + 70, v + 342) << k << " from " << from;
       EXPECT_GE(v, 0);
@@ -249,9 +256,9 @@ std::vector<KeyCase> PlayKeys() {
 
 std::vector<KeyCase> MenuKeys() {
   std::vector<KeyCase> v;
-  auto y = [](int r) { return std::to_string(12 + 60 + 20 * r + 10); };
+  auto y = [](int r) { return std::to_string(MenuRowMiddle(r).y); };
   auto lightRow = [=](int r) { return "move 100 " + y(r); };
-  auto chooseRow = [=](int r) { return Click({9 + 128, 12 + 60 + 20 * r + 10}); };
+  auto chooseRow = [=](int r) { return Click(MenuRowMiddle(r)); };
   // Down lights the row under the lit one (the first when none is), Up the
   // one above (the last when none is); both stop at the ends.
   auto down = [](const Aim& a) { return a.lit < 0 ? 0 : std::min(a.rows - 1, a.lit + 1); };
@@ -265,7 +272,8 @@ std::vector<KeyCase> MenuKeys() {
   v.push_back({"up, keypad enter", "key up\n", "key enter", [=](const Aim& a) { return chooseRow(up(a)); }});
   v.push_back({"enter", "", "key return", [=](const Aim& a) {
                  // Nothing lit: a release above the rows, which only sounds.
-                 return a.lit < 0 ? Click({9 + 128, 12 + 30}) : chooseRow(a.lit);
+                 return a.lit < 0 ? Click({MenuRowMiddle(0).x, MenuAt(kel::app::kMenuFirstRowY / 2).y})
+                                  : chooseRow(a.lit);
                }});
   v.push_back({"escape", "", "key escape", [=](const Aim& a) { return chooseRow(a.rows - 1); }});
   const std::pair<const char*, int> shortcuts[] = {{"h", kMirrorLR}, {"v", kMirrorTB}, {"p", kPause},
@@ -334,8 +342,8 @@ int ScrollAfter(const std::string& focusKeys) {
                   : k == "up"    ? FocusMove::Up
                   : k == "down"  ? FocusMove::Down
                                  : FocusMove::Next;
-    f = kel::MoveFocus(f, m, scroll);
-    if (f.area == Focus::Tray) scroll = kel::ScrollToShow(f.index, scroll);
+    f = MoveFocus(f, m, scroll);
+    if (f.area == Focus::Tray) scroll = ScrollToShow(f.index, scroll);
   }
   return scroll;
 }

@@ -1,7 +1,7 @@
 // The player's language: which catalogue the environment picks, that every
 // catalogue is whole and current, that each menu row fits its row, and that
 // the C locale keeps the Japanese menus pixel for pixel.
-#include "platform/i18n.h"
+#include "platform/host/i18n.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/game.h"
-#include "platform/program.h"
-#include "platform/text.h"
+#include "platform/desktop/program.h"
+#include "platform/gfx/text.h"
 #include "script_helpers.h"
 
 namespace {

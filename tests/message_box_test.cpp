@@ -1,5 +1,5 @@
-// The modal message box on the shared platform layer: what leaves it, what
-// it holds back while up, and where it is drawn. Also the two lists that a
+// The modal message box: what leaves it, what the event loop holds back
+// while it is up, and where the game's box is drawn. Also the two lists that a
 // long run must not let grow: rendered texts and sounds played.
 #include <gtest/gtest.h>
 
@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/message_box.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/message_box.h"
-#include "platform/text.h"
-#include "platform/timer.h"
-#include "platform/ui.h"
+#include "platform/gfx/text.h"
+#include "platform/forms/timer.h"
+#include "platform/forms/ui.h"
 
 using namespace kel::platform;
+using kel::app::MessageBoxView;
 
 namespace {
 
@@ -36,6 +37,7 @@ struct Fixture {
     back.MouseDown = [this](int, int, float, float) { ++backPresses; };
     ui.Window().AddChild(&back);
     ui.OnUnload = [this] { ++unloads; };
+    ui.UseMessageBox(std::make_unique<MessageBoxView>(Font{"", 12, false}));
     ui.ShowWindow();
     backend.Idle = [this] {
       if (next < steps.size())
@@ -62,7 +64,7 @@ struct Fixture {
   }
   // The OK button's middle, in window pixels (only while the box is up).
   void Ok(int& x, int& y) const {
-    const MessageBoxView* b = ui.MessageBoxShown();
+    const MessageBoxFace* b = ui.MessageBoxShown();
     ASSERT_NE(b, nullptr);
     x = b->Left + b->Button().x + b->Button().w / 2;
     y = b->Top + b->Button().y + b->Button().h / 2;
@@ -214,11 +216,11 @@ TEST(MessageBox, TimersWaitAndTheWindowStaysPainted) {
 }
 
 TEST(MessageBox, LongTextIsBrokenToFitTheWindow) {
-  MessageBoxView v;
   const Font font{"", 12, false};
+  MessageBoxView v(font);
   std::string text;
   for (int i = 0; i < 12; ++i) text += "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96";  // 36 wide characters
-  v.Set("Kel", text, font, Ui::kWidth, Ui::kHeight);
+  v.Set(text, Ui::kWidth, Ui::kHeight);
   ASSERT_GT(v.Lines().size(), 1u);
   std::string joined;
   for (const auto& l : v.Lines()) {
@@ -228,18 +230,36 @@ TEST(MessageBox, LongTextIsBrokenToFitTheWindow) {
   EXPECT_EQ(joined, text) << "no character lost or split";
   EXPECT_LE(v.Left + v.Width, Ui::kWidth);
   EXPECT_GE(v.Left, 0);
-  v.Set("Kel", "one\ntwo", font, Ui::kWidth, Ui::kHeight);
+  v.Set("one\ntwo", Ui::kWidth, Ui::kHeight);
   EXPECT_EQ(v.Lines(), (std::vector<std::string>{"one", "two"}));
 }
 
-TEST(MessageBox, WithNobodyToAnswerItIsTakenAsRead) {
-  HeadlessBackend backend;  // no idle hook: nothing waits for input
-  Ui ui(backend);
-  ui.ShowWindow();
-  ui.MessageBox("text");
-  EXPECT_FALSE(ui.Closed());
-  EXPECT_FALSE(ui.ShowingMessage());
-  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"text"});
+TEST(MessageBox, WithNobodyToAnswerOrNoBoxItIsTakenAsRead) {
+  for (bool waits : {false, true}) {
+    SCOPED_TRACE(waits ? "no box given" : "nobody to answer");
+    HeadlessBackend backend;
+    Ui ui(backend);
+    int waited = 0;
+    if (waits) {
+      backend.Idle = [&] {
+        ++waited;
+        ui.Close();
+      };
+    } else {
+      // No idle hook: nothing waits for input.
+      ui.UseMessageBox(std::make_unique<MessageBoxView>(Font{"", 12, false}));
+    }
+    ui.ShowWindow();
+    testing::internal::CaptureStderr();
+    ui.MessageBox("text");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(waited, 0);
+    EXPECT_FALSE(ui.Closed());
+    EXPECT_FALSE(ui.ShowingMessage());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"text"});
+    // Without a box the text still reaches someone.
+    EXPECT_EQ(err.find("text") != std::string::npos, waits) << err;
+  }
 }
 
 TEST(LongRun, RenderedTextsAndSoundsStayBounded) {

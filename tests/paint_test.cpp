@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "platform/forms/controls.h"
+#include "core/random.h"
+#include "platform/gfx/surface.h"
 
 using namespace kel::platform;
+using kel::Random;
 
 namespace {
 

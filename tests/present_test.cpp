@@ -13,9 +13,9 @@
 #include "core/records.h"
 #include "core/rules.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/random.h"
-#include "platform/scrollbar.h"
-#include "platform/ui.h"
+#include "core/random.h"
+#include "platform/forms/scrollbar.h"
+#include "platform/forms/ui.h"
 #include "render/compose.h"
 #include "store/save_codec.h"
 
@@ -171,13 +171,26 @@ struct Rig {
   }
 };
 
-// Window pixels of the places the game is played with.
-constexpr int kStart[] = {298, 22}, kEnd[] = {340, 59}, kLoad[] = {298, 89}, kPause[] = {329, 150},
-              kMirrorLR[] = {316, 195}, kMirrorTB[] = {316, 249}, kRightArrow[] = {345, 367};
-int Slot(int k) { return 45 + 68 * k; }
-int CellX(int c) { return 41 + 64 * (c % 4); }
-int CellY(int c) { return 44 + 64 * (c / 4); }
-int MenuRow(int k) { return 12 + 70 + 20 * k; }
+// Window pixels of the places the game is played with: the middles of the
+// hot spots, of the scroll bar's right arrow, of tray slot k unscrolled (at
+// y 320), of a cell and of a menu row.
+struct At {
+  int x, y;
+  constexpr int operator[](int i) const { return i == 0 ? x : y; }
+};
+constexpr At HotSpot(int i) {
+  const app::Rect& r = app::kButtons[i].hotSpot;
+  return {r.x + r.w / 2, r.y + r.h / 2};
+}
+constexpr At kStart = HotSpot(app::kStart), kEnd = HotSpot(app::kEnd), kLoad = HotSpot(app::kLoad),
+             kPause = HotSpot(app::kPause), kMirrorLR = HotSpot(app::kMirrorLR),
+             kMirrorTB = HotSpot(app::kMirrorTB);
+constexpr At kRightArrow = {app::kScrollBar.x + app::kScrollBar.w - 7,
+                            app::kScrollBar.y + app::kScrollBar.h / 2};
+constexpr int Slot(int k) { return app::kTrayView.x + app::SlotInStrip(k).x + kCellSize / 2; }
+constexpr int CellX(int c) { return app::kBoard.x + kCellSize * (c % 4) + kCellSize / 2; }
+constexpr int CellY(int c) { return app::kBoard.y + kCellSize * (c / 4) + kCellSize / 2; }
+constexpr int MenuRow(int k) { return app::MenuRowInWindow(k).y + app::kMenuRowHeight / 2; }
 
 TEST(PresentChanged, AWholeGameShowsWhatPaintingItWholeShows) {
   Rig g;
@@ -247,7 +260,7 @@ TEST(PresentChanged, TheClosingAnimationAndTheWayBack) {
   State s;
   SolvedLayout(s.Pieces);
   for (PieceRec& p : s.Pieces) p.SlotPiece = kEmpty;
-  platform::Random rng(9);
+  Random rng(9);
   s.SaveRec.Version = 91;
   s.SaveRec.Picture = 2;
   s.SaveRec.Minutes = 3;
@@ -267,7 +280,7 @@ TEST(PresentChanged, TheClosingAnimationAndTheWayBack) {
 // between two presents: the window composed piece by piece is always the
 // window painted whole.
 TEST(PresentChanged, ControlsChangedAtRandom) {
-  platform::Random rng(21);
+  Random rng(21);
   auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng.Next() * (hi - lo + 1)); };
   for (int round = 0; round < 40; ++round) {
     RectBackend backend;

@@ -1,4 +1,4 @@
-#include "platform/records_folder.h"
+#include "platform/desktop/records_folder.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

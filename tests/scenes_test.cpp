@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "core/state.h"
-#include "platform/controls.h"
-#include "platform/random.h"
-#include "platform/resources.h"
-#include "platform/surface.h"
+#include "platform/forms/controls.h"
+#include "core/random.h"
+#include "platform/host/resources.h"
+#include "platform/gfx/surface.h"
 #include "render/scenes.h"
 
 using namespace kel;

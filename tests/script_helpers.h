@@ -25,7 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/surface.h"
+#include "app/layout.h"
+#include "platform/gfx/surface.h"
 #include "script/kel_script.h"
 
 namespace kel::test {
@@ -322,46 +323,52 @@ inline void MaskedInto(Surface& dst, int dx, int dy, const Surface& sprite, int 
     }
 }
 
-// Window geometry, in window pixels.
+// Window geometry, in window pixels, from the game's layout: the middles
+// of a board cell, of tray slot k at a scroll value, and of a hot spot.
 struct Pt {
   int x, y;
 };
-inline Pt Cell(int c) { return {9 + 64 * (c % 4) + 32, 12 + 64 * (c / 4) + 32}; }
-inline Pt SlotAt(int k, int scroll) { return {13 + 68 * k - scroll + 32, 288 + 32}; }
-inline Pt HotSpot(int i) {
-  const int r[6][4] = {{266, 6, 64, 32},   {310, 43, 64, 32},  {266, 73, 64, 32},
-                       {297, 134, 64, 32}, {292, 171, 48, 48}, {292, 225, 48, 48}};
-  return {r[i][0] + r[i][2] / 2, r[i][1] + r[i][3] / 2};
+inline Pt Middle(const platform::Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+inline Pt Cell(int c) {
+  using app::kBoard;
+  return Middle({kBoard.x + kCellSize * (c % 4), kBoard.y + kCellSize * (c / 4), kCellSize, kCellSize});
 }
-// A release row of an open menu, at overlay y.
-inline Pt MenuAt(int overlayY) { return {9 + 20, 12 + overlayY}; }
-constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirrorTB = 5;
+inline Pt SlotAt(int k, int scroll) {
+  const platform::Rect s = app::SlotInStrip(k);
+  return Middle({app::kTrayView.x + s.x - scroll, app::kTrayView.y + s.y, s.w, s.h});
+}
+inline Pt HotSpot(int i) { return Middle(app::kButtons[i].hotSpot); }
+// A release row of an open menu, at overlay y; and the middle of row k.
+inline Pt MenuAt(int overlayY) { return {app::kBoard.x + app::kMenuTextX, app::kBoard.y + overlayY}; }
+inline Pt MenuRowMiddle(int k) { return Middle(app::MenuRowInWindow(k)); }
+using app::kEnd, app::kLoad, app::kMirrorLR, app::kMirrorTB, app::kPause, app::kStart;
 
 inline std::string Click(Pt p, const std::string& button = "") {
   return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + (button.empty() ? "" : " " + button);
 }
 
 // The scroll bar's track, right and left of the thumb at any value a track
-// click leaves (multiples of 68 and 748), and its two arrows.
-inline Pt TrackRight() { return {10 + 315, 367}; }
-inline Pt TrackLeft() { return {10 + 20, 367}; }
-inline Pt ArrowRight() { return {10 + 342 - 7, 367}; }
-inline Pt ArrowLeft() { return {10 + 7, 367}; }
+// click leaves (multiples of the pitch, and the end), and its two arrows.
+inline Pt TrackRight() { return {app::kScrollBar.x + 315, Middle(app::kScrollBar).y}; }
+inline Pt TrackLeft() { return {app::kScrollBar.x + 20, Middle(app::kScrollBar).y}; }
+inline Pt ArrowRight() { return {app::kScrollBar.x + app::kScrollBar.w - 7, Middle(app::kScrollBar).y}; }
+inline Pt ArrowLeft() { return {app::kScrollBar.x + 7, Middle(app::kScrollBar).y}; }
 
 // Scrolls the tray by track clicks until slot k is wholly in view; returns
 // the scroll value.
 inline int ShowSlot(Session& s, int k) {
   int v = s.State()["Hsr01"]["Value"].get<int>();
-  int first = v / 68;  // slots first..first+4 are whole when v is a multiple of 68
+  // Slots first..first+4 are whole when v is a multiple of the pitch.
+  int first = v / kSlotPitch;
   while (first > k) {
     s.Do(Click(TrackLeft()));
-    v = std::max(0, v - 68);
-    first = v / 68;
+    v = std::max(0, v - kSlotPitch);
+    first = v / kSlotPitch;
   }
   while (first + 4 < k) {
     s.Do(Click(TrackRight()));
-    v = std::min(748, v + 68);
-    first = v / 68;
+    v = std::min(app::kScrollMax, v + kSlotPitch);
+    first = v / kSlotPitch;
   }
   EXPECT_EQ(s.State()["Hsr01"]["Value"].get<int>(), v);
   return v;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/resources.h"
+#include "platform/host/resources.h"
 
 using kel::platform::TwipsPerPixel;
 using kel::platform::WindowTracker;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/invariants.h"
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 
 namespace kel {
 namespace {

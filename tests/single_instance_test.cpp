@@ -1,4 +1,4 @@
-#include "platform/single_instance.h"
+#include "platform/desktop/single_instance.h"
 
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/program.h"
+#include "platform/desktop/program.h"
 
 using kel::platform::SingleInstance;
 namespace fs = std::filesystem;

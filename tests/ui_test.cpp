@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/scrollbar.h"
-#include "platform/timer.h"
-#include "platform/ui.h"
+#include "platform/forms/scrollbar.h"
+#include "platform/forms/timer.h"
+#include "platform/forms/ui.h"
 
 using namespace kel::platform;
 

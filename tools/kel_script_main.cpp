@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/program.h"
+#include "platform/desktop/program.h"
 #include "script/kel_script.h"
 
 int main(int argc, char** argv) {

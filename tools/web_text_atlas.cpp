@@ -28,7 +28,7 @@
 #include "app/game.h"
 #include "core/rules.h"
 #include "core/state.h"
-#include "platform/text.h"
+#include "platform/gfx/text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/game.h"
 #include "core/records.h"
 #include "core/rules.h"
-#include "platform/text.h"
+#include "platform/gfx/text.h"
 #include "render/closing.h"
 #include "store/best_times.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/game.h"
 #include "core/rules.h"
-#include "platform/i18n.h"
+#include "platform/host/i18n.h"
 
 namespace kel::app {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/surface.h"
-#include "platform/text.h"
+#include "platform/gfx/surface.h"
+#include "platform/gfx/text.h"
 
 namespace kel::app {
 

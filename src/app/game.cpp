@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "app/draw.h"
+#include "app/message_box.h"
 #include "core/records.h"
-#include "platform/resources.h"
-#include "platform/text.h"
+#include "platform/host/resources.h"
+#include "platform/gfx/text.h"
 #include "render/scenes.h"
 
 namespace kel::app {
@@ -15,24 +16,6 @@ using platform::Rop;
 
 const char kDefaultFace[] = "Open Sans Condensed";
 const char kCredit[] = "A winter puzzle by the Kel team";
-
-const std::array<ButtonFace, 6> kButtonFaces = {{
-    {4, 5, 266, 6, 64, 32, false},      // Start
-    {8, 9, 308, 41, 64, 32, false},     // End
-    {6, 7, 267, 71, 64, 32, true},      // Load
-    {10, 11, 297, 134, 64, 32, false},  // Pause
-    {12, 13, 296, 169, 48, 48, false},  // left-right mirror
-    {14, 15, 294, 224, 48, 48, false},  // top-bottom mirror
-}};
-
-const std::array<platform::Rect, 6> kHotSpots = {{
-    {266, 6, 64, 32},
-    {310, 43, 64, 32},
-    {266, 73, 64, 32},
-    {297, 134, 64, 32},
-    {292, 171, 48, 48},
-    {292, 225, 48, 48},
-}};
 
 Game::Game(platform::Ui& u, std::filesystem::path folder)
     : ui(u), Folder(std::move(folder)), TimTime(u, "TimTime"), TimAnimation(u, "TimAnimation") {
@@ -109,7 +92,7 @@ void Game::BuildControls() {
   LblTime[0]->ForeColor = kWhite;
   LblTime[0]->Border = true;
   LblTime[1]->ForeColor = Rgb(128, 128, 128);
-  Hsr01.Model = platform::ScrollModel{0, 748, 0, 16, 68};
+  Hsr01.Model = platform::ScrollModel{0, kScrollMax, 0, kScrollSmallChange, kScrollLargeChange};
   TimTime.SetInterval(100);
   TimAnimation.SetInterval(1);
 
@@ -150,7 +133,7 @@ void Game::BuildControls() {
   Hsr01.Scroll = scroll;
   ui.OnUnload = [this] { Unload(); };
   BuildKeyboard();
-  ui.MessageFont = platform::Font{kJapaneseFace, 12, false};
+  ui.UseMessageBox(std::make_unique<MessageBoxView>(platform::Font{kJapaneseFace, 12, false}));
 }
 
 int Game::FontSize(double n) const {
@@ -202,33 +185,33 @@ void Game::Main() {
 
 void Game::Layout() {
   picform.Move(0, 0, 380, 390);
-  PicMain.Resize(256, 256);
-  PicMain.Move(9, 12);
+  PicMain.Resize(kBoard.w, kBoard.h);
+  PicMain.Move(kBoard.x, kBoard.y);
   PicMain.Cls();
-  PicSel[0]->Resize(342, 71);
-  PicSel[0]->Move(10, 285);
+  PicSel[0]->Resize(kTrayView.w, kTrayView.h);
+  PicSel[0]->Move(kTrayView.x, kTrayView.y);
   PicSel[0]->Cls();
-  PicSel[1]->Resize(1090, 72);
+  PicSel[1]->Resize(kStripWidth, kStripHeight);
   PicSel[1]->Move(0, 0);
   PicSel[1]->Cls();
-  Hsr01.Move(10, 360, 342, 15);
-  Hsr01.Model.Max = 1090 - 342;
+  Hsr01.Move(kScrollBar.x, kScrollBar.y, kScrollBar.w, kScrollBar.h);
+  Hsr01.Model.Max = kScrollMax;
   for (int i = 0; i < 16; ++i) {
-    Box(i).Resize(64, 64);
-    Box(i).Move(68 * i + 3, 3);
+    const Rect r = SlotInStrip(i);
+    Box(i).Resize(r.w, r.h);
+    Box(i).Move(r.x, r.y);
     Box(i).Cls();
     Box(i).Visible = true;
   }
   for (int i = 0; i < 6; ++i) {
-    const auto& r = kHotSpots[i];
+    const Rect& r = kButtons[i].hotSpot;
     Lblbutton[i]->Move(r.x, r.y, r.w, r.h);
   }
   const int frameSize[4] = {64, 64, 66, 66};
   for (int i = 0; i < 4; ++i) ShpSel[i]->Move(-99, -99, frameSize[i], frameSize[i]);
   for (auto& l : LblTime)
     l->TextFont = platform::Font{kJapaneseFace, static_cast<double>(FontSize(14)), true};
-  LblTime[0]->Move(284, 112, 74, 21);
-  LblTime[1]->Move(286, 114, 74, 21);
+  for (int i = 0; i < 2; ++i) LblTime[i]->Move(kClock[i].x, kClock[i].y, kClock[i].w, kClock[i].h);
   Work(0).Resize(256, 256);
   Work(0).Move(0, 0);
   Work(0).Cls();
@@ -240,10 +223,11 @@ void Game::Layout() {
 }
 
 void Game::PaintFace(int index, bool down) {
-  const ButtonFace& f = kButtonFaces[index];
-  PicButton1.SetPicture(platform::LoadBitmapResource(s.AssetBase + (down ? f.downId : f.upId)));
+  const Button& b = kButtons[index];
+  PicButton1.SetPicture(platform::LoadBitmapResource(s.AssetBase + (down ? b.downId : b.upId)));
   const platform::Surface& src = PicButton1.Image;
-  if (f.masked) {
+  const Rect& f = b.face;
+  if (b.masked) {
     render::DrawMasked(picform.Image, f.x, f.y, f.w, f.h, src);
   } else {
     platform::BitBlt(picform.Image, f.x, f.y, f.w, f.h, src, 0, 0, Rop::Copy);

@@ -8,31 +8,20 @@
 #include <memory>
 #include <string>
 
+#include "app/layout.h"
 #include "core/state.h"
-#include "platform/backend.h"
-#include "platform/controls.h"
-#include "platform/focus_frame.h"
-#include "platform/scrollbar.h"
-#include "platform/text.h"
-#include "platform/timer.h"
-#include "platform/ui.h"
+#include "platform/host/backend.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/focus_frame.h"
+#include "platform/forms/scrollbar.h"
+#include "platform/gfx/text.h"
+#include "platform/forms/timer.h"
+#include "platform/forms/ui.h"
 #include "play/focus.h"
 #include "play/selection.h"
 #include "render/compose.h"
 
 namespace kel::app {
-
-// Faces of the six drawn buttons.
-struct ButtonFace {
-  int upId, downId;
-  int x, y, w, h;  // where the face is painted
-  bool masked;
-};
-extern const std::array<ButtonFace, 6> kButtonFaces;
-// The hot spots over them (x, y, w, h).
-extern const std::array<platform::Rect, 6> kHotSpots;
-// The buttons by index.
-constexpr int kStart = 0, kEnd = 1, kLoad = 2, kPause = 3, kMirrorLR = 4, kMirrorTB = 5;
 
 // The states the controls are put in as the game goes from one stage to the
 // next (the table is in control_states.cpp).

@@ -3,8 +3,6 @@
 // window's own dispatch, so a key does exactly what that click does and
 // nothing where that click would do nothing: the control-state table
 // (control_states.cpp) decides for a key as it does for the mouse.
-#include <cmath>
-
 #include "app/game.h"
 
 namespace kel::app {
@@ -13,11 +11,11 @@ namespace {
 
 using platform::InputEvent;
 
-// A menu row's middle, in window pixels (the overlay lies at (9, 12)).
-constexpr int kMenuX = 9 + 128;
-int MenuRowY(int row) { return 12 + 60 + 20 * row + 10; }
+// A menu row's middle, in window pixels.
+constexpr int kMenuX = kBoard.x + kBoard.w / 2;
+constexpr int MenuRowY(int row) { return MenuRowInWindow(row).y + kMenuRowHeight / 2; }
 // Above the first row: a release there only sounds.
-constexpr int kMenuNoRowY = 12 + 30;
+constexpr int kMenuNoRowY = kBoard.y + kMenuFirstRowY / 2;
 
 bool IsArrow(int key) {
   return key == platform::kKeyLeft || key == platform::kKeyRight || key == platform::kKeyUp ||
@@ -55,11 +53,8 @@ void Game::BuildKeyboard() {
   auto move = Work(0).MouseMove;
   Work(0).MouseMove = [this, move](int b, int sh, float x, float y) {
     if (move) move(b, sh, x, y);
-    const int rows = s.Mode == kModeEndMenu ? 4 : 2;
-    if (MenuOpen() && y >= 60) {
-      const int row = static_cast<int>(std::floor((y - 60) / 20));
-      if (row < rows) menuRow_ = row;
-    }
+    const int row = MenuRowAt(y, s.Mode == kModeEndMenu ? 4 : 2);
+    if (MenuOpen() && row >= 0) menuRow_ = row;
   };
   // A slot keeps its frame as the strip scrolls.
   auto change = Hsr01.Change;
@@ -91,22 +86,24 @@ void Game::PlaceFocus() {
   TrayFocusFrame.Visible = show && tray;
   if (tray) {
     const int k = std::max(0, std::min(15, focus_.index));
-    TrayFocusFrame.Move(68 * k + 3, 3, 64, 64);
+    const Rect r = SlotInStrip(k);
+    TrayFocusFrame.Move(r.x, r.y, r.w, r.h);
   } else {
-    const kel::FocusRect r = kel::FocusedRect(focus_, Hsr01.Value());
+    const kel::FocusRect r = kel::FocusedRect(focus_, Hsr01.Value(), kFocusLayout);
     FocusFrame.Move(r.x, r.y, r.w, r.h);
   }
   ui.Refresh();
 }
 
 void Game::PressAtFocus(int button) {
-  if (focus_.area == kel::Focus::Tray) Hsr01.SetValue(kel::ScrollToShow(focus_.index, Hsr01.Value()));
-  const kel::FocusRect r = kel::FocusedRect(focus_, Hsr01.Value());
+  if (focus_.area == kel::Focus::Tray)
+    Hsr01.SetValue(kel::ScrollToShow(focus_.index, Hsr01.Value(), kFocusLayout));
+  const kel::FocusRect r = kel::FocusedRect(focus_, Hsr01.Value(), kFocusLayout);
   ui.Click(r.x + r.w / 2, r.y + r.h / 2, button);
 }
 
 void Game::PressHotSpot(int index) {
-  const kel::FocusRect& r = kel::kFocusButtons[index];
+  const Rect& r = kButtons[index].hotSpot;
   ui.Click(r.x + r.w / 2, r.y + r.h / 2, platform::kLeft);
 }
 
@@ -138,8 +135,9 @@ void Game::KeyDown(const InputEvent& ev) {
                          : ev.key == platform::kKeyDown    ? kel::FocusMove::Down
                          : (ev.mods & platform::kModShift) ? kel::FocusMove::Previous
                                                            : kel::FocusMove::Next;
-      focus_ = kel::MoveFocus(focus_, m, Hsr01.Value());
-      if (focus_.area == kel::Focus::Tray) Hsr01.SetValue(kel::ScrollToShow(focus_.index, Hsr01.Value()));
+      focus_ = kel::MoveFocus(focus_, m, Hsr01.Value(), kFocusLayout);
+      if (focus_.area == kel::Focus::Tray)
+        Hsr01.SetValue(kel::ScrollToShow(focus_.index, Hsr01.Value(), kFocusLayout));
       break;
     }
     case platform::kKeyReturn:
@@ -149,7 +147,8 @@ void Game::KeyDown(const InputEvent& ev) {
       // A right press drops the pick; on a button it would press it, so
       // from the buttons it goes to the board's last focused cell.
       if (focus_.area == kel::Focus::Buttons) {
-        const kel::FocusRect r = kel::FocusedRect(kel::Focus{kel::Focus::Board, focus_.last[0], {}}, 0);
+        const kel::FocusRect r =
+            kel::FocusedRect(kel::Focus{kel::Focus::Board, focus_.last[0], {}}, 0, kFocusLayout);
         ui.Click(r.x + r.w / 2, r.y + r.h / 2, platform::kRight);
       } else {
         PressAtFocus(platform::kRight);

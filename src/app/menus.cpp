@@ -1,11 +1,9 @@
 // The End and Load menus over the board and where their rows lead.
-#include <cmath>
-
 #include "app/draw.h"
 #include "app/game.h"
 #include "core/records.h"
-#include "platform/i18n.h"
-#include "platform/text.h"
+#include "platform/host/i18n.h"
+#include "platform/gfx/text.h"
 #include "render/compose.h"
 #include "store/save_codec.h"
 
@@ -32,13 +30,6 @@ const char kSaveFailed[] =
 
 constexpr platform::Color kMagenta = platform::Rgb(255, 0, 255);
 
-// The menu row under y, or -1: row k covers 60 + 20k up to 80 + 20k.
-int RowAt(float y, int rows) {
-  if (!(y >= 60)) return -1;
-  int row = static_cast<int>(std::floor((y - 60) / 20));
-  return row < rows ? row : -1;
-}
-
 }  // namespace
 
 void Game::OpenEndMenu() { OpenMenu(kEnd, kEndItems, 4, kModeEndMenu); }
@@ -56,8 +47,8 @@ void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mod
   o.BackColor = platform::kBlack;
   o.Clear();
   o.ForeColor = platform::kWhite;
-  for (int k = 0; k < count; ++k) PrintAt(o, 20, 60 + 20 * k, platform::Tr(items[k]));
-  Work(0).Move(9, 12, 256, 256);
+  for (int k = 0; k < count; ++k) PrintAt(o, kMenuTextX, MenuRowTop(k), platform::Tr(items[k]));
+  Work(0).Move(kBoard.x, kBoard.y, kBoard.w, kBoard.h);
   Work(0).Visible = true;
   s.Mode = mode;
   menuRow_ = -1;  // nothing lit until the pointer or a key lights a row
@@ -74,8 +65,8 @@ void Game::PrintMenu(int highlighted) {
   platform::Surface& o = Work(0).Image;
   auto reprint = [&](int k) {
     const platform::TextImage& img = platform::RenderText(o.TextFont, platform::Tr(items[k]));
-    o.FillRect(20, 60 + 20 * k, img.Width, img.Height, o.BackColor);
-    PrintAt(o, 20, 60 + 20 * k, platform::Tr(items[k]));
+    o.FillRect(kMenuTextX, MenuRowTop(k), img.Width, img.Height, o.BackColor);
+    PrintAt(o, kMenuTextX, MenuRowTop(k), platform::Tr(items[k]));
   };
   o.ForeColor = kMagenta;
   reprint(highlighted);
@@ -87,10 +78,10 @@ void Game::PrintMenu(int highlighted) {
 
 void Game::OverlayMove(float y) {
   if (s.Mode == kModeEndMenu) {
-    int row = RowAt(y, 4);
+    int row = MenuRowAt(y, 4);
     if (row >= 0) PrintMenu(row);
   } else if (s.Mode == kModeLoadMenuChoose || s.Mode == kModeLoadMenuPlay) {
-    int row = RowAt(y, 2);
+    int row = MenuRowAt(y, 2);
     if (row >= 0) PrintMenu(row);
   }
 }
@@ -99,7 +90,7 @@ void Game::OverlayUp(float y) {
   if (s.Mode != kModeEndMenu && s.Mode != kModeLoadMenuChoose && s.Mode != kModeLoadMenuPlay) return;
   PlaySound(57);
   if (s.Mode == kModeEndMenu) {
-    switch (RowAt(y, 4)) {
+    switch (MenuRowAt(y, 4)) {
       case 0: ui.Close(); return;
       case 1:
         // Saved before the window goes, so a save that fails is told and
@@ -117,7 +108,7 @@ void Game::OverlayUp(float y) {
       default: break;
     }
   } else {
-    switch (RowAt(y, 2)) {
+    switch (MenuRowAt(y, 2)) {
       case 0: ContinueSaved(); break;
       case 1: LoadMenuBack(); break;
       default: break;

@@ -1,7 +1,7 @@
 // Saving and loading the game, and the exit step that saves on the way out.
 #include "app/game.h"
 #include "core/records.h"
-#include "platform/i18n.h"
+#include "platform/host/i18n.h"
 #include "store/save_codec.h"
 
 namespace kel::app {

@@ -4,8 +4,8 @@
 #include "app/draw.h"
 #include "app/game.h"
 #include "core/rules.h"
-#include "platform/resources.h"
-#include "platform/text.h"
+#include "platform/host/resources.h"
+#include "platform/gfx/text.h"
 #include "render/compose.h"
 #include "render/scenes.h"
 

@@ -8,33 +8,28 @@ namespace kel {
 
 namespace {
 
-// The board at (9, 12) in the window, 64-pixel cells; the tray's viewport at
-// (10, 285), 342 wide, its slots 64 wide every 68 pixels from x 3, y 3 of
-// the strip; the strip scrolls from 0 to 748.
-constexpr int kBoardX = 9, kBoardY = 12, kCell = 64;
-constexpr int kTrayX = 10, kTrayY = 285, kTrayWidth = 342, kSlotPitch = 68, kSlotInset = 3;
-constexpr int kScrollMax = 748;
-
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
 
-int SlotCentreX(int k, int scroll) { return kTrayX - scroll + kSlotPitch * k + kSlotInset + kCell / 2; }
+int SlotCentreX(int k, int scroll, const FocusLayout& at) {
+  return at.trayX - scroll + at.slotPitch * k + at.slotInset + at.cell / 2;
+}
 
 // The slot nearest under a window x, for the present scroll.
-int SlotNear(int x, int scroll) {
-  double k = (x - (kTrayX - scroll + kSlotInset + kCell / 2)) / static_cast<double>(kSlotPitch);
+int SlotNear(int x, int scroll, const FocusLayout& at) {
+  double k = (x - (at.trayX - scroll + at.slotInset + at.cell / 2)) / static_cast<double>(at.slotPitch);
   return Clamp(static_cast<int>(std::lround(k)), 0, 15);
 }
 
-int ColumnNear(int x) {
-  return Clamp(static_cast<int>(std::floor((x - kBoardX) / static_cast<double>(kCell))), 0, 3);
+int ColumnNear(int x, const FocusLayout& at) {
+  return Clamp(static_cast<int>(std::floor((x - at.boardX) / static_cast<double>(at.cell))), 0, 3);
 }
 
 // The button whose centre is nearest in height to y.
-int ButtonNear(int y) {
+int ButtonNear(int y, const FocusLayout& at) {
   int best = 0;
   for (int i = 1; i < 6; ++i) {
-    const auto& b = kFocusButtons[i];
-    const auto& c = kFocusButtons[best];
+    const auto& b = at.buttons[i];
+    const auto& c = at.buttons[best];
     if (std::abs(b.y + b.h / 2 - y) < std::abs(c.y + c.h / 2 - y)) best = i;
   }
   return best;
@@ -50,44 +45,35 @@ Focus Go(Focus f, Focus::Area area, int index) {
 
 }  // namespace
 
-const std::array<FocusRect, 6> kFocusButtons = {{
-    {266, 6, 64, 32},    // Start
-    {310, 43, 64, 32},   // End
-    {266, 73, 64, 32},   // Load
-    {297, 134, 64, 32},  // Pause
-    {292, 171, 48, 48},  // left-right mirror
-    {292, 225, 48, 48},  // top-bottom mirror
-}};
-
-int ScrollToShow(int slot, int scroll) {
+int ScrollToShow(int slot, int scroll, const FocusLayout& at) {
   slot = Clamp(slot, 0, 15);
   // The frames reach from 2 pixels left of the slot to 3 right of it.
-  const int left = kSlotPitch * slot + kSlotInset - 2;
-  const int right = kSlotPitch * slot + kSlotInset + kCell + 3;
+  const int left = at.slotPitch * slot + at.slotInset - 2;
+  const int right = at.slotPitch * slot + at.slotInset + at.cell + 3;
   if (left < scroll) scroll = slot == 0 ? 0 : left;
-  if (right > scroll + kTrayWidth) scroll = right - kTrayWidth;
-  return Clamp(scroll, 0, kScrollMax);
+  if (right > scroll + at.trayWidth) scroll = right - at.trayWidth;
+  return Clamp(scroll, 0, at.scrollMax);
 }
 
-FocusRect FocusedRect(const Focus& f, int scroll) {
+FocusRect FocusedRect(const Focus& f, int scroll, const FocusLayout& at) {
   switch (f.area) {
     case Focus::Board: {
       const int c = Clamp(f.index, 0, 15);
-      return {kBoardX + kCell * (c % 4), kBoardY + kCell * (c / 4), kCell, kCell};
+      return {at.boardX + at.cell * (c % 4), at.boardY + at.cell * (c / 4), at.cell, at.cell};
     }
     case Focus::Tray: {
       const int k = Clamp(f.index, 0, 15);
-      return {kTrayX - scroll + kSlotPitch * k + kSlotInset, kTrayY + kSlotInset, kCell, kCell};
+      return {at.trayX - scroll + at.slotPitch * k + at.slotInset, at.trayY + at.slotInset, at.cell, at.cell};
     }
-    case Focus::Buttons: return kFocusButtons[Clamp(f.index, 0, 5)];
+    case Focus::Buttons: return at.buttons[Clamp(f.index, 0, 5)];
   }
   return {0, 0, 0, 0};
 }
 
-Focus MoveFocus(const Focus& in, FocusMove move, int scroll) {
+Focus MoveFocus(const Focus& in, FocusMove move, int scroll, const FocusLayout& at) {
   Focus f = in;
   f.index = Clamp(f.index, 0, f.area == Focus::Buttons ? 5 : 15);
-  const FocusRect r = FocusedRect(f, scroll);
+  const FocusRect r = FocusedRect(f, scroll, at);
   const int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
   switch (move) {
     case FocusMove::Next: return Go(f, static_cast<Focus::Area>((f.area + 1) % 3), f.last[(f.area + 1) % 3]);
@@ -101,12 +87,12 @@ Focus MoveFocus(const Focus& in, FocusMove move, int scroll) {
       if (move == FocusMove::Left && col > 0) return Go(f, Focus::Board, f.index - 1);
       if (move == FocusMove::Right) {
         if (col < 3) return Go(f, Focus::Board, f.index + 1);
-        return Go(f, Focus::Buttons, ButtonNear(cy));
+        return Go(f, Focus::Buttons, ButtonNear(cy, at));
       }
       if (move == FocusMove::Up && row > 0) return Go(f, Focus::Board, f.index - 4);
       if (move == FocusMove::Down) {
         if (row < 3) return Go(f, Focus::Board, f.index + 4);
-        return Go(f, Focus::Tray, SlotNear(cx, scroll));
+        return Go(f, Focus::Tray, SlotNear(cx, scroll, at));
       }
       return f;
     }
@@ -114,21 +100,21 @@ Focus MoveFocus(const Focus& in, FocusMove move, int scroll) {
       if (move == FocusMove::Left && f.index > 0) return Go(f, Focus::Tray, f.index - 1);
       if (move == FocusMove::Right && f.index < 15) return Go(f, Focus::Tray, f.index + 1);
       if (move == FocusMove::Up) {
-        const int x = SlotCentreX(f.index, scroll);
+        const int x = SlotCentreX(f.index, scroll, at);
         // A slot right of the board goes up to the buttons' bottom one.
-        if (x >= kBoardX + 4 * kCell) return Go(f, Focus::Buttons, 5);
-        return Go(f, Focus::Board, 12 + ColumnNear(x));
+        if (x >= at.boardX + 4 * at.cell) return Go(f, Focus::Buttons, 5);
+        return Go(f, Focus::Board, 12 + ColumnNear(x, at));
       }
       return f;
     case Focus::Buttons:
       if (move == FocusMove::Up && f.index > 0) return Go(f, Focus::Buttons, f.index - 1);
       if (move == FocusMove::Down) {
         if (f.index < 5) return Go(f, Focus::Buttons, f.index + 1);
-        return Go(f, Focus::Tray, SlotNear(cx, scroll));
+        return Go(f, Focus::Tray, SlotNear(cx, scroll, at));
       }
       if (move == FocusMove::Left) {
         const int row =
-            Clamp(static_cast<int>(std::floor((cy - kBoardY) / static_cast<double>(kCell))), 0, 3);
+            Clamp(static_cast<int>(std::floor((cy - at.boardY) / static_cast<double>(at.cell))), 0, 3);
         return Go(f, Focus::Board, 4 * row + 3);
       }
       return f;

@@ -1,6 +1,6 @@
 // The keyboard focus: which board cell, tray slot or button the keys act
 // on, and how the arrows and Tab move it. Plain data and plain functions;
-// the window's geometry comes in as numbers.
+// the window's geometry comes in as numbers (the game's: app/layout.h).
 #pragma once
 
 #include <array>
@@ -16,21 +16,28 @@ struct Focus {
 
 enum class FocusMove { Left, Right, Up, Down, Next, Previous };
 
-// `scroll` is the tray's scroll value (the strip's left edge is at -scroll).
-Focus MoveFocus(const Focus& f, FocusMove move, int scroll);
-
-// The scroll value that shows slot k whole with its frame's margins, as
-// near the present one as may be.
-int ScrollToShow(int slot, int scroll);
-
-// Window pixels of what the focus is on: the rectangle, and the point a
-// key presses.
 struct FocusRect {
   int x, y, w, h;
 };
-FocusRect FocusedRect(const Focus& f, int scroll);
 
-// The hot-spot rectangles (window pixels), in button order.
-extern const std::array<FocusRect, 6> kFocusButtons;
+// What the focus moves over, in window pixels.
+struct FocusLayout {
+  int boardX, boardY, cell;          // the board's top-left; its cells are cell square
+  int trayX, trayY, trayWidth;       // the tray's viewport
+  int slotPitch, slotInset;          // slot k at (slotPitch k + slotInset, slotInset) of the strip
+  int scrollMax;                     // the strip scrolls from 0 to this
+  std::array<FocusRect, 6> buttons;  // the hot spots, in button order
+};
+
+// `scroll` is the tray's scroll value (the strip's left edge is at -scroll).
+Focus MoveFocus(const Focus& f, FocusMove move, int scroll, const FocusLayout& at);
+
+// The scroll value that shows slot k whole with its frame's margins, as
+// near the present one as may be.
+int ScrollToShow(int slot, int scroll, const FocusLayout& at);
+
+// Window pixels of what the focus is on: the rectangle, and the point a
+// key presses.
+FocusRect FocusedRect(const Focus& f, int scroll, const FocusLayout& at);
 
 }  // namespace kel

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/round.h"
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 
 namespace kel {
 namespace {

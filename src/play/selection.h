@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/state.h"
-#include "platform/controls.h"
+#include "platform/forms/controls.h"
 
 namespace kel {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/surface.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::render {
 

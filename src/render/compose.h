@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/state.h"
-#include "platform/surface.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::render {
 

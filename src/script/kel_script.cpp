@@ -1,8 +1,5 @@
 #include "script/kel_script.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,11 +8,12 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/message_box.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/i18n.h"
-#include "platform/program.h"
-#include "platform/message_box.h"
-#include "platform/ui.h"
+#include "platform/host/i18n.h"
+#include "platform/desktop/program.h"
+#include "platform/forms/ui.h"
+#include "platform/gfx/media.h"
 
 namespace kel::script {
 
@@ -56,21 +54,6 @@ std::string Text(const std::string& bytes) {
     }
   }
   return out;
-}
-
-bool SavePng(const platform::Surface& s, const std::string& file) {
-  if (s.Empty()) return false;
-  SDL_Surface* sdl = SDL_CreateRGBSurfaceWithFormat(0, s.Width(), s.Height(), 32, SDL_PIXELFORMAT_RGB888);
-  if (!sdl) return false;
-  SDL_LockSurface(sdl);
-  for (int y = 0; y < s.Height(); ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(sdl->pixels) + y * sdl->pitch);
-    for (int x = 0; x < s.Width(); ++x) row[x] = s.At(x, y);
-  }
-  SDL_UnlockSurface(sdl);
-  bool ok = IMG_SavePNG(sdl, file.c_str()) == 0;
-  SDL_FreeSurface(sdl);
-  return ok;
 }
 
 }  // namespace
@@ -444,7 +427,7 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
   }
   if (c == "shot") {
     if (w.size() != 2) return "'shot' takes FILE";
-    if (!SavePng(ui_->Compose(), w[1])) return "cannot write '" + w[1] + "'";
+    if (!platform::WritePng(ui_->Compose(), w[1])) return "cannot write '" + w[1] + "'";
     return std::nullopt;
   }
   if (c == "surface") {
@@ -453,7 +436,7 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
     if (!s) return "unknown surface '" + w[1] + "'";
     // A PNG cannot be 0 x 0; say so rather than blame the file.
     if (s->Empty()) return "surface '" + w[1] + "' is empty: nothing has been loaded into it yet";
-    if (!SavePng(*s, w[2])) return "cannot write '" + w[2] + "'";
+    if (!platform::WritePng(*s, w[2])) return "cannot write '" + w[2] + "'";
     return std::nullopt;
   }
   if (c == "sounds") {
@@ -471,14 +454,14 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
   if (c == "box") {
     if (w.size() != 1) return "'box' takes nothing";
     Json b = nullptr;
-    if (const platform::MessageBoxView* v = ui_->MessageBoxShown()) {
+    if (const auto* v = dynamic_cast<const app::MessageBoxView*>(ui_->MessageBoxShown())) {
       Json lines = Json::array();
       for (const auto& l : v->Lines()) lines.push_back(Text(l));
       const platform::Rect& r = v->Button();
       b = {{"Left", v->Left},
            {"Top", v->Top},
-           {"Width", v->Width - platform::MessageBoxView::kShadow},
-           {"Height", v->Height - platform::MessageBoxView::kShadow},
+           {"Width", v->Width - app::MessageBoxView::kShadow},
+           {"Height", v->Height - app::MessageBoxView::kShadow},
            {"Lines", lines},
            {"Button", {{"Left", v->Left + r.x}, {"Top", v->Top + r.y}, {"Width", r.w}, {"Height", r.h}}},
            {"Pressed", v->Pressed()}};

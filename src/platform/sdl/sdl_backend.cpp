@@ -14,7 +14,7 @@
 
 #include <dlfcn.h>
 
-#include "platform/resources.h"
+#include "platform/host/resources.h"
 
 // Last: Xlib's macros (None, Bool ...) must not meet our headers.
 #include <SDL_syswm.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/x11_colour_mapped.h"
 

@@ -1,7 +1,7 @@
 // BMP files decoded by SDL.
 #include <SDL.h>
 
-#include "platform/media.h"
+#include "platform/gfx/media.h"
 
 namespace kel::platform {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <tuple>
 
-#include "platform/media.h"
-#include "platform/text.h"
+#include "platform/gfx/media.h"
+#include "platform/gfx/text.h"
 
 namespace kel::platform {
 

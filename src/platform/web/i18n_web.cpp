@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/i18n.h"
-#include "platform/resources.h"
+#include "platform/host/i18n.h"
+#include "platform/host/resources.h"
 
 namespace kel::platform {
 

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/media.h"
-#include "platform/text.h"
+#include "platform/gfx/media.h"
+#include "platform/gfx/text.h"
 #include "platform/web/text_atlas.h"
 
 namespace kel::platform {

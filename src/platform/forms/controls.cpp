@@ -1,9 +1,9 @@
-#include "platform/controls.h"
+#include "platform/forms/controls.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/text.h"
+#include "platform/gfx/text.h"
 
 namespace kel::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/focus_frame.h"
+#include "platform/forms/focus_frame.h"
 
 namespace kel::platform {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::platform {
 

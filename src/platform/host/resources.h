@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/surface.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::platform {
 

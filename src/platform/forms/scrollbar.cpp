@@ -1,8 +1,8 @@
-#include "platform/scrollbar.h"
+#include "platform/forms/scrollbar.h"
 
 #include <algorithm>
 
-#include "platform/ui.h"
+#include "platform/forms/ui.h"
 
 namespace kel::platform {
 

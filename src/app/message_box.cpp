@@ -1,11 +1,20 @@
-#include "platform/message_box.h"
+#include "app/message_box.h"
 
 #include <algorithm>
 
-#include "platform/i18n.h"
-#include "platform/text.h"
+#include "platform/gfx/text.h"
+#include "platform/host/i18n.h"
 
-namespace kel::platform {
+namespace kel::app {
+
+using platform::Color;
+using platform::Font;
+using platform::Rect;
+using platform::RenderText;
+using platform::Rgb;
+using platform::Surface;
+using platform::TextImage;
+using platform::Tr;
 
 namespace {
 
@@ -73,15 +82,13 @@ std::vector<std::string> Wrap(const Font& f, const std::string& text, int maxW) 
 }
 
 void Mask(Surface& s, int x, int y, const TextImage& img, Color c) {
-  PaintMask(s, x, y, img.Width, img.Height, img.Mask, c);
+  platform::PaintMask(s, x, y, img.Width, img.Height, img.Mask, c);
 }
 
 }  // namespace
 
-void MessageBoxView::Set(const std::string& caption, const std::string& text, const Font& font, int windowW,
-                         int windowH) {
-  caption_ = caption;
-  font_ = font;
+void MessageBoxView::Set(const std::string& text, int windowW, int windowH) {
+  caption_ = Tr(N_("Kel"));
   pressed_ = false;
   const int maxBoxW = std::max(kMinW, windowW - 16 - kShadow);
   lines_ = Wrap(font_, text, maxBoxW - 2 * kPadX);
@@ -162,14 +169,14 @@ void MessageBoxView::Draw() {
        RenderText(bold, Tr(N_("OK"))), kInk);
 }
 
-void MessageBoxView::AddPaintState(PaintState& st) const {
+void MessageBoxView::AddPaintState(platform::PaintState& st) const {
   st.Add(version_);
   st.Add(pressed_ ? 1 : 0);
 }
 
 void MessageBoxView::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
   const int w = image_.Width(), h = image_.Height();
-  const Rect area = Clip(Rect{ox, oy, Width, Height}, frame.Bounds().Intersect(clip));
+  const Rect area = platform::Clip(Rect{ox, oy, Width, Height}, frame.Bounds().Intersect(clip));
   auto inside = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < w && y < h && inside_[static_cast<size_t>(y) * w + x];
   };
@@ -188,4 +195,4 @@ void MessageBoxView::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip)
   }
 }
 
-}  // namespace kel::platform
+}  // namespace kel::app

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/surface.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::platform {
 

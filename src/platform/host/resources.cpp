@@ -1,11 +1,11 @@
-#include "platform/resources.h"
+#include "platform/host/resources.h"
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 
-#include "platform/asset_table.h"
-#include "platform/media.h"
+#include "platform/host/asset_table.h"
+#include "platform/gfx/media.h"
 
 namespace kel::platform {
 

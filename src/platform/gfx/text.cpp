@@ -1,11 +1,11 @@
-#include "platform/text.h"
+#include "platform/gfx/text.h"
 
 #include <cmath>
 #include <list>
 #include <map>
 #include <tuple>
 
-#include "platform/media.h"
+#include "platform/gfx/media.h"
 
 namespace kel::platform {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/controls.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "platform/host/backend.h"
+#include "platform/forms/controls.h"
+#include "core/random.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::platform {
 
 class Timer;
-class MessageBoxView;
+class MessageBoxFace;
 
 class Ui {
  public:
@@ -84,14 +84,15 @@ class Ui {
   // button that a left click or Enter presses. Served by a loop of its own
   // that takes all input and keeps the window painted; the timers wait.
   // Closing the window leaves it too. Where nobody can answer (a backend
-  // that does not wait for input) it is taken as read at once.
+  // that does not wait for input) it is taken as read at once; with no box
+  // given, the text goes to stderr.
   void MessageBox(const std::string& text);
   const std::vector<std::string>& Messages() const { return messages_; }
   bool ShowingMessage() const { return modal_; }
-  // The box's face and size (the menus' face, set by the game).
-  Font MessageFont{"", 12, false};
-  // The box on show, for tests; null before the first.
-  const MessageBoxView* MessageBoxShown() const;
+  // The box to show them in (the game's).
+  void UseMessageBox(std::unique_ptr<MessageBoxFace> box);
+  // The box on show, for tests; null when none is.
+  const MessageBoxFace* MessageBoxShown() const;
 
   // Window placement, in screen pixels.
   int WindowLeft() const { return winLeft_; }
@@ -129,7 +130,8 @@ class Ui {
   bool clicking_ = false;  // Click is pressing on a key's behalf
   std::vector<int> sounds_;
   bool keepSounds_ = false;
-  std::unique_ptr<MessageBoxView> box_;
+  std::unique_ptr<MessageBoxFace> box_;
+  bool boxAdded_ = false;  // the box is among the window's children
   bool modal_ = false;
   std::vector<std::string> messages_;
   int winLeft_ = 0, winTop_ = 0;

@@ -1,4 +1,4 @@
-#include "platform/records_folder.h"
+#include "platform/desktop/records_folder.h"
 
 #include <fcntl.h>
 #include <pwd.h>

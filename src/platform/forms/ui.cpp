@@ -1,12 +1,12 @@
-#include "platform/ui.h"
+#include "platform/forms/ui.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
-#include "platform/i18n.h"
-#include "platform/message_box.h"
-#include "platform/resources.h"
-#include "platform/timer.h"
+#include "platform/forms/message_box_face.h"
+#include "platform/host/resources.h"
+#include "platform/forms/timer.h"
 
 namespace kel::platform {
 
@@ -255,10 +255,14 @@ void Ui::MessageBox(const std::string& text) {
   // One box at a time; nobody to answer it; or the window is gone.
   if (modal_ || closed_ || !backend_.WaitsForInput()) return;
   if (!box_) {
-    box_ = std::make_unique<MessageBoxView>();
-    window_.AddChild(box_.get());
+    std::fprintf(stderr, "kel: %s\n", text.c_str());
+    return;
   }
-  box_->Set(Tr(N_("Kel")), text, MessageFont, kWidth, kHeight);
+  if (!boxAdded_) {
+    window_.AddChild(box_.get());
+    boxAdded_ = true;
+  }
+  box_->Set(text, kWidth, kHeight);
   box_->BringToFront();
   box_->Visible = true;
   // A press in progress is over for the game: its release goes nowhere.
@@ -340,7 +344,14 @@ void Ui::Click(int x, int y, int button) {
   lastPressed_ = nullptr;
 }
 
-const MessageBoxView* Ui::MessageBoxShown() const { return modal_ ? box_.get() : nullptr; }
+void Ui::UseMessageBox(std::unique_ptr<MessageBoxFace> box) {
+  // Once shown, the box stays: the window keeps its children for good.
+  if (!box || boxAdded_) return;
+  box_ = std::move(box);
+  box_->Visible = false;
+}
+
+const MessageBoxFace* Ui::MessageBoxShown() const { return modal_ ? box_.get() : nullptr; }
 
 void Ui::PlaceWindow(int left, int top) {
   winLeft_ = left;

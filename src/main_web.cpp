@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "app/game.h"
-#include "platform/i18n.h"
-#include "platform/ui.h"
+#include "platform/host/i18n.h"
+#include "platform/forms/ui.h"
 #include "platform/web/web_backend.h"
 
 // The browser's languages, most wanted first, as gettext names them

@@ -1,4 +1,4 @@
-#include "platform/bmp_decoder.h"
+#include "platform/gfx/bmp_decoder.h"
 
 #include <vector>
 

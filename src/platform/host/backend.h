@@ -1,5 +1,8 @@
-// The last mile of the platform: what differs between the real window and
-// the headless test backend. Everything above it is shared.
+// The last mile of the platform: what differs between the real window
+// (platform/sdl), the browser's canvas (platform/web) and the headless test
+// backend (platform/headless): time, input, presenting, sound, the screen
+// and the window's place. Everything above it is shared; the media seam
+// (platform/gfx/media.h) is the other part each side provides.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/surface.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::platform {
 

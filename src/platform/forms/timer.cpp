@@ -1,6 +1,6 @@
-#include "platform/timer.h"
+#include "platform/forms/timer.h"
 
-#include "platform/ui.h"
+#include "platform/forms/ui.h"
 
 namespace kel::platform {
 

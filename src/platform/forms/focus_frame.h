@@ -2,7 +2,7 @@
 // inside its rectangle. It lets the mouse through.
 #pragma once
 
-#include "platform/controls.h"
+#include "platform/forms/controls.h"
 
 namespace kel::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/program.h"
+#include "platform/desktop/program.h"
 
 #include <system_error>
 

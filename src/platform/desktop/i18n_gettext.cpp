@@ -1,4 +1,4 @@
-#include "platform/i18n.h"
+#include "platform/host/i18n.h"
 
 #include <libintl.h>
 

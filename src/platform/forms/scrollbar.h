@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/controls.h"
-#include "platform/timer.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/timer.h"
 
 namespace kel::platform {
 

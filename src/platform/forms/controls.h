@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "platform/gfx/surface.h"
 
 namespace kel::platform {
 
