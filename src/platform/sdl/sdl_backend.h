@@ -68,6 +68,9 @@ float XftDpi(const char* resources);
 // Each source pixel as an n x n block (pitches in pixels).
 void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst, int dstPitch);
 
+// The game's key for an SDL key code; kKeyOther for one it does not know.
+Key KeyFromSdl(int keycode);
+
 class SdlBackend : public Backend {
  public:
   SdlBackend() = default;

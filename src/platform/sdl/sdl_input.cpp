@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 
 // Last: Xlib's macros (None, Bool ...) must not meet our headers.
 #include <SDL_syswm.h>
@@ -53,6 +54,15 @@ const XEvent* XEventOf(const SDL_Event& e) {
 int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
 
 }  // namespace
+
+Key KeyFromSdl(int keycode) {
+  // By SDL's name for it, so the second Return key (SDLK_RETURN2, also
+  // "Return") is Return too.
+  const std::string_view name = SDL_GetKeyName(keycode);
+  for (const KeyName& k : kKeyNames)
+    if (!k.sdlName.empty() && k.sdlName == name) return k.key;
+  return kKeyOther;
+}
 
 bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
   const uint64_t start = NowMs();
@@ -134,25 +144,7 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
       }
     case SDL_KEYDOWN: {
       ev.kind = InputEvent::KeyDown;
-      switch (e.key.keysym.sym) {
-        case SDLK_RETURN:
-        case SDLK_RETURN2: ev.key = kKeyReturn; break;
-        case SDLK_KP_ENTER: ev.key = kKeyKeypadEnter; break;
-        case SDLK_ESCAPE: ev.key = kKeyEscape; break;
-        case SDLK_SPACE: ev.key = kKeySpace; break;
-        case SDLK_TAB: ev.key = kKeyTab; break;
-        case SDLK_LEFT: ev.key = kKeyLeft; break;
-        case SDLK_RIGHT: ev.key = kKeyRight; break;
-        case SDLK_UP: ev.key = kKeyUp; break;
-        case SDLK_DOWN: ev.key = kKeyDown; break;
-        case SDLK_h: ev.key = kKeyH; break;
-        case SDLK_v: ev.key = kKeyV; break;
-        case SDLK_p: ev.key = kKeyP; break;
-        case SDLK_s: ev.key = kKeyS; break;
-        case SDLK_l: ev.key = kKeyL; break;
-        case SDLK_q: ev.key = kKeyQ; break;
-        default: ev.key = kKeyOther; break;
-      }
+      ev.key = KeyFromSdl(e.key.keysym.sym);
       const Uint16 m = e.key.keysym.mod;
       ev.mods = ((m & KMOD_SHIFT) ? kModShift : 0) | ((m & KMOD_CTRL) ? kModCtrl : 0) |
                 ((m & KMOD_ALT) ? kModAlt : 0);
