@@ -152,7 +152,7 @@ void Game::ContinueSaved() {
   s.SceneCount = {};
   s.SpritePos = {};
   s.Paused = kFalse;
-  if (SaveLoad(0)) {
+  if (SaveLoad(0) == SaveLoadResult::Damaged) {
     ReturnToChoice(false);
     return;
   }

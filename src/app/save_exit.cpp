@@ -18,24 +18,24 @@ const char kDamaged[] =
 bool Game::SaveForQuit() {
   const SaveRecord before = s.SaveRec;
   s.SaveRec.Version = SavedVersion();
-  if (!SaveLoad(1)) return true;
+  if (SaveLoad(1) == SaveLoadResult::Saved) return true;
   // Nothing was saved: Load must not offer a game that is not on disk.
   s.SaveRec = before;
   return false;
 }
 
-bool Game::SaveLoad(uint8_t kind) {
+SaveLoadResult Game::SaveLoad(uint8_t kind) {
   if (kind == 1) {
     s.SaveRec.State = EncodeState(s.Pieces, ui.Rng(), ui.ClockSeed());
-    return !WriteRecordFile("save.dat", 0);
+    return WriteRecordFile("save.dat", 0) ? SaveLoadResult::Saved : SaveLoadResult::NotSaved;
   }
   ReadRecordFile("save.dat", 0);
   if (DecodeState(s) == LoadResult::Damaged) {
     ui.MessageBox(platform::Tr(kDamaged));
     Lblbutton[kLoad]->Enabled = false;
-    return true;
+    return SaveLoadResult::Damaged;
   }
-  return false;
+  return SaveLoadResult::Loaded;
 }
 
 void Game::Unload() {
