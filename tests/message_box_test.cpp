@@ -217,7 +217,7 @@ TEST(MessageBox, LongTextIsBrokenToFitTheWindow) {
   MessageBoxView v;
   const Font font{"", 12, false};
   std::string text;
-  for (int i = 0; i < 12; ++i) text += "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96";  // 36 wide characters
+  for (int i = 0; i < 12; ++i) text += "セーブ";  // 36 wide characters
   v.Set("Kel", text, font, Ui::kWidth, Ui::kHeight);
   ASSERT_GT(v.Lines().size(), 1u);
   std::string joined;
