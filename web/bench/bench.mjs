@@ -81,7 +81,8 @@ async function animatingCpu(url, start) {
   }
 }
 
-const game = await serve(WEB, 0), yard = await serve(HERE, 0);
+// The yardsticks' scripts are inline: they are served without the page's policy.
+const game = await serve(WEB, 0), yard = await serve(HERE, 0, { policy: null });
 const gameUrl = `http://127.0.0.1:${game.address().port}/`;
 const yardUrl = `http://127.0.0.1:${yard.address().port}/`;
 try {

@@ -13,7 +13,7 @@ test('a second tab shows a notice and leaves the records alone', async () => {
     const before = await record(first, 'score.dat');
 
     const second = await s.open();
-    await second.waitForSelector('#kel-second:not([hidden])', { timeout: 5000 });
+    await second.waitForSelector('#kel-lines [data-line="second"]', { timeout: 5000 });
     assert.equal(await presents(second), 0, 'the second tab drew the game');
     assert.equal(await second.evaluate(() => document.getElementById('kel').hidden), true);
     assert.deepEqual(await record(first, 'score.dat'), before);

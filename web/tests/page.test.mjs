@@ -167,8 +167,7 @@ test('a message waits for its answer; storage that refuses is told under the gam
     await page.close();
     await full.goto(s.url);
     await ready(full);
-    const told = await until(() => full.$eval('#kel-status', (e) => e.textContent));
-    assert.match(told, /would not keep the records/);
+    assert.ok(await until(() => full.$('#kel-lines [data-line="noStorage"]')), 'storage that refuses is not told');
   } finally {
     await s.close();
   }

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
-
 namespace kel::platform {
 
 namespace {
@@ -23,7 +21,7 @@ EM_JS(int, kel_screen_width, (), { return screen.width | 0; });
 EM_JS(int, kel_screen_height, (), { return screen.height | 0; });
 EM_JS(void, kel_show, (), { Module.kel.show(); });
 EM_JS(void, kel_closed, (), { Module.kel.closed(); });
-EM_JS(int, kel_persist, (), { return Module.kel.persist() ? 1 : 0; });
+EM_JS(void, kel_persist, (), { Module.kel.persist(); });
 
 }  // namespace
 
@@ -54,8 +52,9 @@ bool WebBackend::PollEvent(InputEvent& ev) {
 
 bool WebBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
   if (PollEvent(ev)) return true;
-  // Whatever the handlers wrote reaches the browser's storage before the
-  // page may go.
+  // The records the game wrote reach the storage as it writes them (the
+  // page watches the records folder); what it made without writing, such as
+  // a first start's empty records, goes before the wait.
   Persist();
   if (timeoutMs == 0) return false;
   kel_wait(timeoutMs);
@@ -105,10 +104,7 @@ void WebBackend::CloseWindow() {
   kel_closed();
 }
 
-bool WebBackend::Persist() {
-  if (kel_persist()) return true;
-  std::fprintf(stderr, "kel: the browser would not keep the records\n");
-  return false;
-}
+// The page tells the player, once, when the storage refuses.
+void WebBackend::Persist() { kel_persist(); }
 
 }  // namespace kel::platform

@@ -35,9 +35,8 @@ class WebBackend : public Backend {
   void ShowWindow() override;
   void CloseWindow() override;
 
-  // Copies the records folder into the browser's storage where it changed;
-  // false (and the page tells the player) when the storage refused.
-  bool Persist();
+  // Copies the records folder into the browser's storage where it changed.
+  void Persist();
 
  private:
   double start_ = 0;
