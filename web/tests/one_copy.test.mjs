@@ -1,12 +1,13 @@
 // One copy per browser: a second tab says so and never starts the game nor
 // touches the records; once the first tab is gone a new one plays with
 // the records it left.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { presents, ready, record, session } from './lib.mjs';
+import {
+  each, presents, ready, record, session,
+} from './lib.mjs';
 
-test('a second tab shows a notice and leaves the records alone', async () => {
-  const s = await session();
+each('a second tab shows a notice and leaves the records alone', async (browser) => {
+  const s = await session(browser);
   try {
     const first = await s.open();
     await ready(first);
