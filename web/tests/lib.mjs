@@ -172,18 +172,22 @@ export async function continueSaved(page) {
 // 0xRRGGBB values, and how many of them differ from `want` (the 380 x 390
 // picture) enlarged n times.
 export async function screenDiffers(page, n, want) {
-  // The box on whole device pixels, as the window is painted.
-  const box = await page.evaluate((n, W, H) => {
+  // The whole view, cut at the window's place in device pixels (a clip
+  // would be rounded to whole CSS pixels).
+  const at = await page.evaluate(() => {
     const b = document.getElementById('kel').getBoundingClientRect(), d = devicePixelRatio;
-    return { x: Math.round(b.left * d) / d, y: Math.round(b.top * d) / d, width: n * W / d, height: n * H / d };
-  }, n, W, H);
+    return { x: Math.round(b.left * d), y: Math.round(b.top * d), width: Math.round(innerWidth * d) };
+  });
   const file = path.join(tempDir('screen'), 'page.png');
-  fs.writeFileSync(file, await page.screenshot({ clip: box, type: 'png' }));
+  fs.writeFileSync(file, await page.screenshot({ type: 'png' }));
   const got = pngPixels(file);
-  if (got.length !== n * n * W * H) return { size: got.length, off: -1 };
   let off = 0;
-  for (let y = 0; y < n * H; ++y)
-    for (let x = 0; x < n * W; ++x) if (got[y * n * W + x] !== want[Math.floor(y / n) * W + Math.floor(x / n)]) ++off;
+  for (let y = 0; y < n * H; ++y) {
+    for (let x = 0; x < n * W; ++x) {
+      const v = got[(at.y + y) * at.width + at.x + x];
+      if (v !== want[Math.floor(y / n) * W + Math.floor(x / n)]) ++off;
+    }
+  }
   return { size: got.length, off };
 }
 
