@@ -1,15 +1,18 @@
 // The browser build's size and speed (`make bench-web`; figures in
-// docs/performance.md). Not a test: it prints what it measured.
-//  - kel.wasm and kel.js gzipped (-9);
+// docs/performance.md), in each browser of KEL_BROWSERS (chromium and
+// firefox). Not a test: it prints what it measured.
+//  - kel.wasm and kel.js gzipped (-9) and as brotli;
 //  - page load to first frame, beside a page that puts one blank frame on a
-//    canvas (median of RUNS fresh browsers each);
-//  - the renderer process's CPU while the title picture animates, beside a
+//    canvas (median of RUNS fresh browsers each, taken in turns), and where
+//    Kel's time goes: kel.js run, kel.wasm fetched, compiled and
+//    instantiated, the program's start, its first present;
+//  - the page's processes' CPU while the title picture animates, beside a
 //    page that puts 16 tiles with putImageData at 20 Hz (from /proc, over
 //    SECONDS).
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { launch } from '../tests/browser.mjs';
+import { BROWSERS, launch } from '../tests/browser.mjs';
 import { serve } from '../serve.mjs';
 
 const WEB = process.env.KEL_WEB_BUILD || path.resolve('build-web');
@@ -34,7 +37,11 @@ function descends(pid, ancestor) {
   return false;
 }
 
-function rendererTicks(browserPid) {
+// The processes that run pages: chromium's renderers, Firefox's content
+// processes.
+const PAGE_PROCESS = { chromium: '--type=renderer', firefox: '-isForBrowser' };
+
+function rendererTicks(browserPid, kind) {
   let total = 0;
   for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     let cmd, stat;
@@ -42,7 +49,7 @@ function rendererTicks(browserPid) {
       cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
     } catch { continue; }
-    if (!cmd.includes('--type=renderer')) continue;
+    if (!cmd.includes(PAGE_PROCESS[kind])) continue;
     const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     if (!descends(Number(pid), browserPid)) continue;  // another run's
     total += Number(f[11]) + Number(f[12]);  // utime + stime
@@ -50,8 +57,8 @@ function rendererTicks(browserPid) {
   return total;
 }
 
-async function firstFrame(url, read) {
-  const { browser, profile } = await launch();
+async function firstFrame(kind, url, read) {
+  const { browser, profile } = await launch({ browser: kind });
   try {
     const page = await browser.newPage();
     await page.goto(url);
@@ -63,17 +70,17 @@ async function firstFrame(url, read) {
   }
 }
 
-async function animatingCpu(url, start) {
-  const { browser, profile } = await launch();
+async function animatingCpu(kind, url, start) {
+  const { browser, profile } = await launch({ browser: kind });
   try {
     const page = await browser.newPage();
     await page.goto(url);
     await start(page);
     await new Promise((r) => setTimeout(r, 1000));
     const pid = browser.process().pid;
-    const t0 = rendererTicks(pid), w0 = Date.now();
+    const t0 = rendererTicks(pid, kind), w0 = Date.now();
     await new Promise((r) => setTimeout(r, SECONDS * 1000));
-    const t1 = rendererTicks(pid), w1 = Date.now();
+    const t1 = rendererTicks(pid, kind), w1 = Date.now();
     return ((t1 - t0) / TICK) / ((w1 - w0) / 1000);  // CPU seconds a second
   } finally {
     await browser.close();
@@ -85,31 +92,46 @@ async function animatingCpu(url, start) {
 const game = await serve(WEB, 0), yard = await serve(HERE, 0, { policy: null });
 const gameUrl = `http://127.0.0.1:${game.address().port}/`;
 const yardUrl = `http://127.0.0.1:${yard.address().port}/`;
+const br = (f) => fs.readFileSync(path.join(WEB, f + '.br')).length;
+// Kel's stages, in ms from the page's start.
+const stages = () => {
+  const m = Module.kel.marks, wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('kel.wasm'));
+  return Module.kel.firstFrameAt && {
+    script: m.script, fetched: wasm ? wasm.responseEnd : 0, instantiated: m.instantiated, main: m.main,
+    first: Module.kel.firstFrameAt,
+  };
+};
 try {
   const wasm = gz('kel.wasm'), js = gz('kel.js'), html = gz('kel.html');
-  console.log(`size: kel.wasm ${fs.statSync(path.join(WEB, 'kel.wasm')).size} B (${wasm} B gzipped), ` +
-    `kel.js ${fs.statSync(path.join(WEB, 'kel.js')).size} B (${js} B gzipped), kel.html ${html} B gzipped; ` +
+  console.log(`size: kel.wasm ${fs.statSync(path.join(WEB, 'kel.wasm')).size} B (${wasm} B gzipped, ${br('kel.wasm')} B brotli), ` +
+    `kel.js ${fs.statSync(path.join(WEB, 'kel.js')).size} B (${js} B gzipped, ${br('kel.js')} B brotli), kel.html ${html} B gzipped; ` +
     `wasm + js ${((wasm + js) / 1048576).toFixed(3)} MiB gzipped (${wasm + js < 1048576 ? 'under' : 'OVER'} 1 MiB)`);
 
-  const kel = [], blank = [];
-  for (let i = 0; i < RUNS; ++i) {
-    kel.push(await firstFrame(gameUrl, () => window.Module && Module.kel && Module.kel.firstFrameAt));
-    blank.push(await firstFrame(yardUrl + 'blank.html', () => window.firstFrameAt));
-  }
-  const k = median(kel), b = median(blank);
-  console.log(`first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
+  for (const kind of BROWSERS) {
+    const kel = [], blank = [];
+    for (let i = 0; i < RUNS; ++i) {
+      kel.push(await firstFrame(kind, gameUrl, stages));
+      blank.push(await firstFrame(kind, yardUrl + 'blank.html', () => window.firstFrameAt));
+    }
+    const k = median(kel.map((r) => r.first)), b = median(blank);
+    console.log(`${kind} first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
+    const at = (name) => median(kel.map((r) => r[name])).toFixed(1);
+    console.log(`${kind} where Kel's start goes (medians, ms from the page's start): kel.js running ${at('script')}, ` +
+      `kel.wasm fetched ${at('fetched')}, compiled and instantiated ${at('instantiated')}, program started ${at('main')}, ` +
+      `first present ${at('first')}`);
 
-  const cpuKel = await animatingCpu(gameUrl, async (page) => {
-    await page.waitForFunction(() => window.Module && Module.kel && Module.kel.presents > 0);
-    const r = await page.evaluate(() => {
-      const c = document.getElementById('kel').getBoundingClientRect();
-      return { x: c.left, y: c.top };
+    const cpuKel = await animatingCpu(kind, gameUrl, async (page) => {
+      await page.waitForFunction(() => window.Module && Module.kel && Module.kel.presents > 0);
+      const r = await page.evaluate(() => {
+        const c = document.getElementById('kel').getBoundingClientRect();
+        return { x: c.left + 43.25 * c.width / 380, y: c.top + 320.25 * c.height / 390 };
+      });
+      await page.mouse.click(r.x, r.y);  // the first picture: the title animates
     });
-    await page.mouse.click(r.x + 43.5, r.y + 320.5);  // the first picture: the title animates
-  });
-  const cpuTiles = await animatingCpu(yardUrl + 'tiles.html', async () => {});
-  console.log(`animating CPU of the renderer: Kel ${(cpuKel * 100).toFixed(1)} %, 16 tiles at 20 Hz ` +
-    `${(cpuTiles * 100).toFixed(1)} % of a core over ${SECONDS} s; ratio ${(cpuKel / cpuTiles).toFixed(2)}`);
+    const cpuTiles = await animatingCpu(kind, yardUrl + 'tiles.html', async () => {});
+    console.log(`${kind} animating CPU of the page's processes: Kel ${(cpuKel * 100).toFixed(1)} %, 16 tiles at 20 Hz ` +
+      `${(cpuTiles * 100).toFixed(1)} % of a core over ${SECONDS} s; ratio ${(cpuKel / cpuTiles).toFixed(2)}`);
+  }
 } finally {
   game.close();
   yard.close();
