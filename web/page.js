@@ -29,7 +29,7 @@
 
   var queue = [];
   var wake = null, waker;  // waker: a worker that keeps time while the tab is hidden
-  var canvas = document.getElementById('kel'), ctx = null, image = null, image32 = null;
+  var canvas = document.getElementById('kel'), ctx = null, image = null;
   var audio = null, sounds = new Map(), playing = null;
   var store = null;        // the browser's storage, when it lets the records be read
   var stored = new Map();  // record name -> the base64 the storage holds
@@ -311,18 +311,18 @@
     return s;
   }
 
-  // The records folder, filled from the storage before the program starts.
-  // A stored record that is not base64 is told of and left in the storage
-  // as it is until the game writes that record.
-  function loadRecords() {
-    FS.mkdir(RECORDS);
-    if (!store) return;
+  // The stored records, read before the program starts. A stored record
+  // that is not base64 is told of and left in the storage as it is until
+  // the game writes that record.
+  function readStored() {
+    var found = [];
+    if (!store) return found;
     var keys = [];
     try {
       for (var i = 0; i < store.length; ++i) keys.push(store.key(i));
     } catch (e) {
       tell('noStorage', 'the browser\'s storage cannot be read (' + (e && e.name || e) + ')');
-      return;
+      return found;
     }
     keys.forEach(function (key) {
       if (typeof key !== 'string' || key.indexOf(STORE_PREFIX) !== 0) return;
@@ -337,9 +337,16 @@
           'the stored ' + name + ' is not a record; it stays as it is until the game writes ' + name);
         return;
       }
-      FS.writeFile(RECORDS + '/' + name, bytes);
+      found.push([name, bytes]);
       stored.set(name, value);
     });
+    return found;
+  }
+
+  // The records folder, once the program's memory is there.
+  function fillFolder(found) {
+    FS.mkdir(RECORDS);
+    found.forEach(function (r) { FS.writeFile(RECORDS + '/' + r[0], r[1]); });
   }
 
   // Puts one record in the storage; false, and the player told, when the
@@ -479,22 +486,15 @@
         ++Module.kel.hiddenFrames;
         return;
       }
-      if (!image || image.width !== width || image.height !== height) {
-        image = ctx.createImageData(width, height);
-        image32 = new Uint32Array(image.data.buffer);
+      // The bytes are the canvas's already (web_backend.cpp), in the
+      // program's memory; a new view when that memory has grown.
+      if (!image || image.width !== width || image.height !== height || image.data.buffer !== HEAPU8.buffer ||
+          image.data.byteOffset !== pixels) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
       }
-      // 0x00RRGGBB to the canvas's bytes R, G, B, A (a little-endian word).
-      var src = HEAPU32, dst = image32, base = pixels >> 2;
       for (var k = 0; k < count; ++k) {
         var r = (rects >> 2) + 4 * k;
         var rx = HEAP32[r], ry = HEAP32[r + 1], rw = HEAP32[r + 2], rh = HEAP32[r + 3];
-        for (var y = ry; y < ry + rh; ++y) {
-          var s = base + y * width + rx, d = y * width + rx, e = d + rw;
-          for (; d < e; ++d, ++s) {
-            var c = src[s];
-            dst[d] = 0xFF000000 | (c & 0xFF) << 16 | c & 0xFF00 | c >>> 16 & 0xFF;
-          }
-        }
         ctx.putImageData(image, 0, 0, rx, ry, rw, rh);
         Module.kel.area += rw * rh;
       }
@@ -581,20 +581,24 @@
   ctx = canvas.getContext('2d');
   fit();
   window.addEventListener('resize', fit);
-  // The lock is asked for while kel.wasm is fetched and compiled.
-  var lockAsked = acquire();
+  // The lock, then the records from the storage (whose first reading is
+  // slow), while kel.wasm is fetched and compiled off this thread.
+  var prepared = acquire().then(function (got) {
+    Module.kel.marks.locked = performance.now();
+    if (got === 'taken') {
+      tell('second');
+      return null;  // the program never starts here
+    }
+    if (got === 'mine') store = openStorage();
+    return readStored();
+  });
 
   Module.preRun = (Module.preRun || []).concat([function () {
     Module.kel.marks.instantiated = performance.now();
     addRunDependency('kel-lock');
-    lockAsked.then(function (got) {
-      Module.kel.marks.locked = performance.now();
-      if (got === 'taken') {
-        tell('second');
-        return;  // the program never starts here
-      }
-      if (got === 'mine') store = openStorage();
-      loadRecords();
+    prepared.then(function (found) {
+      if (!found) return;
+      fillFolder(found);
       watchWrites();
       listen();
       running = true;

@@ -95,10 +95,11 @@ const yardUrl = `http://127.0.0.1:${yard.address().port}/`;
 const br = (f) => fs.readFileSync(path.join(WEB, f + '.br')).length;
 // Kel's stages, in ms from the page's start.
 const stages = () => {
-  const m = Module.kel.marks, wasm = performance.getEntriesByType('resource').find((e) => e.name.endsWith('kel.wasm'));
+  const m = Module.kel.marks, got = (f) => performance.getEntriesByType('resource').find((e) => e.name.endsWith(f));
+  const nav = performance.getEntriesByType('navigation')[0];
   return Module.kel.firstFrameAt && {
-    script: m.script, fetched: wasm ? wasm.responseEnd : 0, instantiated: m.instantiated, main: m.main,
-    first: Module.kel.firstFrameAt,
+    page: nav.responseEnd, jsFetched: got('kel.js').responseEnd, script: m.script, fetched: got('kel.wasm').responseEnd,
+    instantiated: m.instantiated, main: m.main, first: Module.kel.firstFrameAt,
   };
 };
 try {
@@ -116,7 +117,8 @@ try {
     const k = median(kel.map((r) => r.first)), b = median(blank);
     console.log(`${kind} first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
     const at = (name) => median(kel.map((r) => r[name])).toFixed(1);
-    console.log(`${kind} where Kel's start goes (medians, ms from the page's start): kel.js running ${at('script')}, ` +
+    console.log(`${kind} where Kel's start goes (medians, ms from the page's start): page ${at('page')}, ` +
+      `kel.js fetched ${at('jsFetched')}, running ${at('script')}, ` +
       `kel.wasm fetched ${at('fetched')}, compiled and instantiated ${at('instantiated')}, program started ${at('main')}, ` +
       `first present ${at('first')}`);
 

@@ -6,6 +6,7 @@
 // web/page.js.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,12 @@ class WebBackend : public Backend {
   void Persist();
 
  private:
+  template <typename It>
+  void SendRects(const Surface& frame, It first, It last);
+
   double start_ = 0;
+  std::vector<uint32_t> rgba_;  // the window as the canvas takes it
+  std::vector<int> rects_;
 };
 
 }  // namespace kel::platform
