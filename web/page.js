@@ -289,9 +289,10 @@
 
   function isRecordName(name) { return RECORD_NAMES.indexOf(String(name).toLowerCase()) >= 0; }
 
-  // The browser's storage for reading the records; null when there is none
-  // (switched off: null; site data blocked: a SecurityError). A storage
-  // that takes no new byte (full) is still read; its writes will fail.
+  // The browser's storage for the records; null when there is none
+  // (switched off: null; site data blocked: a SecurityError). A full one is
+  // found out at the first write it refuses (no probe write here: in a new
+  // profile that makes the storage, which costs the start dearly).
   function openStorage() {
     var s;
     try { s = window.localStorage; } catch (e) {
@@ -301,12 +302,6 @@
     if (!s) {
       tell('noStorage', 'the browser has no storage for this page: no record is kept');
       return null;
-    }
-    try {
-      s.setItem(STORE_PREFIX + 'probe', '');
-      s.removeItem(STORE_PREFIX + 'probe');
-    } catch (e) {
-      tell('noStorage', 'the browser\'s storage takes nothing (' + (e && e.name || e) + '): no record is kept');
     }
     return s;
   }
@@ -574,16 +569,19 @@
     });
   }
 
-  // The page in the game's language, laid out before anything else.
-  document.documentElement.lang = lang.replace('_', '-');
-  document.querySelector('#kel-closed span').textContent = text.closed;
-  document.querySelector('#kel-closed a').textContent = text.again;
-  ctx = canvas.getContext('2d');
-  fit();
-  window.addEventListener('resize', fit);
-  // The lock, then the records from the storage (whose first reading is
-  // slow), while kel.wasm is fetched and compiled off this thread.
-  var prepared = acquire().then(function (got) {
+  // Once kel.js has run to its end, so kel.wasm's compiling starts first:
+  // the page in the game's language, laid out; the lock, then the records
+  // from the storage (whose first reading is slow), while kel.wasm is
+  // fetched and compiled off this thread.
+  var prepared = Promise.resolve().then(function () {
+    document.documentElement.lang = lang.replace('_', '-');
+    document.querySelector('#kel-closed span').textContent = text.closed;
+    document.querySelector('#kel-closed a').textContent = text.again;
+    ctx = canvas.getContext('2d');
+    fit();
+    window.addEventListener('resize', fit);
+    return acquire();
+  }).then(function (got) {
     Module.kel.marks.locked = performance.now();
     if (got === 'taken') {
       tell('second');

@@ -22,7 +22,7 @@ function encodings(req) {
   return [['br', '.br'], ['gzip', '.gz']].filter(([name]) => accepted.includes(name));
 }
 
-export function serve(dir, port = 0, { policy = POLICY } = {}) {
+export function serve(dir, port = 0, { policy = POLICY, compressed = false } = {}) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     let rel;
@@ -41,7 +41,7 @@ export function serve(dir, port = 0, { policy = POLICY } = {}) {
     const headers = { 'Cache-Control': 'no-store', 'X-Content-Type-Options': 'nosniff' };
     if (policy) headers['Content-Security-Policy'] = policy;
     let send = file, encoding = null;
-    for (const [name, ext] of encodings(req)) {
+    for (const [name, ext] of compressed ? encodings(req) : []) {
       if (fs.existsSync(file + ext)) {
         send = file + ext;
         encoding = name;
@@ -65,7 +65,8 @@ export function serve(dir, port = 0, { policy = POLICY } = {}) {
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const dir = process.argv[2] || 'build-web';
-  const port = Number(process.argv[3] || 8019);
-  serve(dir, port).then((s) => console.log(`Kel: http://127.0.0.1:${s.address().port}/`));
+  const args = process.argv.slice(2).filter((a) => a !== '--compressed');
+  const dir = args[0] || 'build-web';
+  const port = Number(args[1] || 8019);
+  serve(dir, port, { compressed: process.argv.includes('--compressed') }).then((s) => console.log(`Kel: http://127.0.0.1:${s.address().port}/`));
 }

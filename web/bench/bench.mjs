@@ -16,6 +16,8 @@ import { BROWSERS, launch } from '../tests/browser.mjs';
 import { serve } from '../serve.mjs';
 
 const WEB = process.env.KEL_WEB_BUILD || path.resolve('build-web');
+// Another build (an earlier one) to set beside it in the same run.
+const BEFORE = process.env.KEL_WEB_BEFORE || '';
 const HERE = path.dirname(new URL(import.meta.url).pathname);
 const RUNS = Number(process.env.RUNS || 5);
 const SECONDS = Number(process.env.SECONDS || 10);
@@ -61,6 +63,13 @@ async function firstFrame(kind, url, read) {
   const { browser, profile } = await launch({ browser: kind });
   try {
     const page = await browser.newPage();
+    // The program's instantiation and start, in a build of any age.
+    await page.evaluateOnNewDocument(() => {
+      window.Module = {
+        preRun: [() => { window.kelInstantiated = performance.now(); }],
+        onRuntimeInitialized() { window.kelMain = performance.now(); },
+      };
+    });
     await page.goto(url);
     await page.waitForFunction(read, { timeout: 20000, polling: 10 });
     return await page.evaluate(read);
@@ -90,6 +99,8 @@ async function animatingCpu(kind, url, start) {
 
 // The yardsticks' scripts are inline: they are served without the page's policy.
 const game = await serve(WEB, 0), yard = await serve(HERE, 0, { policy: null });
+const before = BEFORE ? await serve(BEFORE, 0, { policy: null }) : null;
+const beforeUrl = before ? `http://127.0.0.1:${before.address().port}/` : '';
 const gameUrl = `http://127.0.0.1:${game.address().port}/`;
 const yardUrl = `http://127.0.0.1:${yard.address().port}/`;
 const br = (f) => fs.readFileSync(path.join(WEB, f + '.br')).length;
@@ -98,8 +109,9 @@ const stages = () => {
   const m = Module.kel.marks, got = (f) => performance.getEntriesByType('resource').find((e) => e.name.endsWith(f));
   const nav = performance.getEntriesByType('navigation')[0];
   return Module.kel.firstFrameAt && {
-    page: nav.responseEnd, jsFetched: got('kel.js').responseEnd, script: m.script, fetched: got('kel.wasm').responseEnd,
-    instantiated: m.instantiated, main: m.main, first: Module.kel.firstFrameAt,
+    page: nav.responseEnd, jsFetched: got('kel.js').responseEnd, script: m ? m.script : NaN,
+    fetched: got('kel.wasm').responseEnd, instantiated: window.kelInstantiated, main: m && m.main || window.kelMain,
+    first: Module.kel.firstFrameAt,
   };
 };
 try {
@@ -109,18 +121,29 @@ try {
     `wasm + js ${((wasm + js) / 1048576).toFixed(3)} MiB gzipped (${wasm + js < 1048576 ? 'under' : 'OVER'} 1 MiB)`);
 
   for (const kind of BROWSERS) {
-    const kel = [], blank = [];
+    const kel = [], blank = [], earlier = [];
     for (let i = 0; i < RUNS; ++i) {
       kel.push(await firstFrame(kind, gameUrl, stages));
       blank.push(await firstFrame(kind, yardUrl + 'blank.html', () => window.firstFrameAt));
+      if (before) earlier.push(await firstFrame(kind, beforeUrl, stages));
     }
     const k = median(kel.map((r) => r.first)), b = median(blank);
     console.log(`${kind} first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
-    const at = (name) => median(kel.map((r) => r[name])).toFixed(1);
-    console.log(`${kind} where Kel's start goes (medians, ms from the page's start): page ${at('page')}, ` +
-      `kel.js fetched ${at('jsFetched')}, running ${at('script')}, ` +
-      `kel.wasm fetched ${at('fetched')}, compiled and instantiated ${at('instantiated')}, program started ${at('main')}, ` +
-      `first present ${at('first')}`);
+    const where = (runs, what) => {
+      const at = (name) => {
+        const v = runs.map((r) => r[name]).filter((x) => typeof x === 'number' && !Number.isNaN(x));
+        return v.length ? median(v).toFixed(1) : '-';
+      };
+      console.log(`${kind} where ${what}'s start goes (medians, ms from the page's start): page ${at('page')}, ` +
+        `kel.js fetched ${at('jsFetched')}, running ${at('script')}, kel.wasm fetched ${at('fetched')}, ` +
+        `compiled and instantiated ${at('instantiated')}, program started ${at('main')}, first present ${at('first')}`);
+    };
+    where(kel, 'Kel');
+    if (before) {
+      const e = median(earlier.map((r) => r.first));
+      console.log(`${kind} first frame of ${BEFORE}: ${e.toFixed(1)} ms; ratio to the blank canvas ${(e / b).toFixed(2)}`);
+      where(earlier, BEFORE);
+    }
 
     const cpuKel = await animatingCpu(kind, gameUrl, async (page) => {
       await page.waitForFunction(() => window.Module && Module.kel && Module.kel.presents > 0);
@@ -137,4 +160,5 @@ try {
 } finally {
   game.close();
   yard.close();
+  if (before) before.close();
 }

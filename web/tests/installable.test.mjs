@@ -148,7 +148,7 @@ each('the page runs under the strict policy without a violation', async (browser
 });
 
 test('a server that can send compressed copies sends them', async () => {
-  const server = await serve(WEB_BUILD, 0);
+  const server = await serve(WEB_BUILD, 0, { compressed: true });
   try {
     const get = (file, encoding) => new Promise((resolve, reject) => {
       http.get({ host: '127.0.0.1', port: server.address().port, path: '/' + file, headers: { 'Accept-Encoding': encoding } },
