@@ -35,6 +35,7 @@
   var stored = new Map();  // record name -> the base64 the storage holds
   var held = new Set();    // stored records that could not be read: left alone until the game writes them
   var told = new Set();    // the page's lines shown so far, each once
+  var made = true;         // a record may have been made without a write (watchWrites)
   var running = false;
   var texts = Module.kelTexts, lang = pickLanguage(languageList()), text = texts[lang];
 
@@ -255,7 +256,12 @@
       var top = snap(Math.max(shown ? MARGIN : 0, (vh - (shown ? wh[1] : 0) - under) / 2));
       // Scaled by a transform, not by its box's size: layout rounds sizes to
       // 1/64 CSS pixel, and 760 device pixels at density 3 are not one.
-      if (shown) canvas.style.transform = 'translate(' + left + 'px, ' + top + 'px) scale(' + wh[0] / W + ')';
+      if (shown) {
+        var k = wh[0] / W;
+        canvas.style.left = left + 'px';
+        canvas.style.top = top + 'px';
+        canvas.style.transform = k === 1 ? '' : 'scale(' + k + ')';
+      }
       var bw = Math.min(vw - 2 * MARGIN, Math.max(shown ? wh[0] : 0, 320));
       bar.style.width = bw + 'px';
       bar.style.left = (vw - bw) / 2 + 'px';
@@ -396,7 +402,7 @@
   // them, and a storage that refuses fails the write as a full disk does:
   // the game tells the player, and the old record stays.
   function watchWrites() {
-    var rename = FS.rename;
+    var rename = FS.rename, close = FS.close;
     FS.rename = function (from, to) {
       var name = recordAt(to);
       if (name !== null) {
@@ -404,6 +410,12 @@
         held.delete(name);
       }
       return rename.call(FS, from, to);
+    };
+    // What is written without a rename (a missing record made empty) goes
+    // at the next wait.
+    FS.close = function (stream) {
+      if ((stream.flags & 3) !== 0 && stream.path && recordAt(stream.path) !== null) made = true;
+      return close.call(FS, stream);
     };
   }
 
@@ -530,7 +542,12 @@
       fit();
       if (Module.kel.releaseLock) Module.kel.releaseLock();
     },
-    persist: persistAll,
+    // Before each wait: what was made without a write.
+    persist: function () {
+      if (!made) return;
+      made = false;
+      persistAll();
+    },
     releaseLock: null,
   };
 

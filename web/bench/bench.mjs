@@ -85,7 +85,8 @@ async function animatingCpu(kind, url, start) {
     const page = await browser.newPage();
     await page.goto(url);
     await start(page);
-    await new Promise((r) => setTimeout(r, 1000));
+    // Past the first visit's work (the service worker copying the page's files).
+    await new Promise((r) => setTimeout(r, 5000));
     const pid = browser.process().pid;
     const t0 = rendererTicks(pid, kind), w0 = Date.now();
     await new Promise((r) => setTimeout(r, SECONDS * 1000));
