@@ -254,14 +254,10 @@
     var place = function (wh, under) {
       var left = snap(Math.max(0, (vw - wh[0]) / 2));
       var top = snap(Math.max(shown ? MARGIN : 0, (vh - (shown ? wh[1] : 0) - under) / 2));
-      // Scaled by a transform, not by its box's size: layout rounds sizes to
-      // 1/64 CSS pixel, and 760 device pixels at density 3 are not one.
-      if (shown) {
-        var k = wh[0] / W;
-        canvas.style.left = left + 'px';
-        canvas.style.top = top + 'px';
-        canvas.style.transform = k === 1 ? '' : 'scale(' + k + ')';
-      }
+      // Placed and scaled by a transform, not by its box: layout rounds
+      // places and sizes to 1/64 CSS pixel, and 760 device pixels at density
+      // 3 (or 730 from the left) are not one.
+      if (shown) canvas.style.transform = 'translate(' + left + 'px, ' + top + 'px) scale(' + wh[0] / W + ')';
       var bw = Math.min(vw - 2 * MARGIN, Math.max(shown ? wh[0] : 0, 320));
       bar.style.width = bw + 'px';
       bar.style.left = (vw - bw) / 2 + 'px';
