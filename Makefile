@@ -109,7 +109,7 @@ screenshots: test-deps $(BUILD)/Makefile
 # desktop build's host tools. Emscripten finds its JavaScript parser there
 # only through NODE_PATH.
 WEB_BUILD ?= build-web
-WEB_PKGS = emscripten node-acorn nodejs chromium libharfbuzz-dev libfreetype-dev
+WEB_PKGS = emscripten node-acorn nodejs chromium firefox-esr libharfbuzz-dev libfreetype-dev
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 web: deps $(BUILD)/Makefile
 	@bash tools/ensure-packages.sh $(WEB_PKGS)
@@ -117,7 +117,7 @@ web: deps $(BUILD)/Makefile
 	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DKEL_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# Serves the page on 127.0.0.1 only.
+# Serves the page on 127.0.0.1 only, under the policy docs/web.md gives.
 WEB_PORT ?= 8019
 serve-web: web
 	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
@@ -127,6 +127,7 @@ serve-web: web
 web/node_modules/.package-lock.json: web/package.json web/package-lock.json
 	@command -v npm >/dev/null || bash tools/ensure-packages.sh npm
 	cd web && npm ci --no-audit --no-fund
+# In chromium and firefox-esr (KEL_BROWSERS="chromium" for one).
 web-test: web web/node_modules/.package-lock.json $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target kel-script kel-web-test-save
 	KEL_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) KEL_SCRIPT=$(CURDIR)/$(BUILD)/kel-script \

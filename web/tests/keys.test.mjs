@@ -4,23 +4,22 @@
 // first picture, S deals, a wheel notch over the tray moves the strip one
 // slot, Q opens the End menu as the desktop draws it in German, Escape
 // leaves it. The End menu in other languages as the desktop draws them.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  BOARD, END, LIGHT_YELLOW, SLOT0, START, THUMB1, click, count, differing, kelScript, pixels, pngPixels, pointAt, ready, region,
-  session, tempDir, until,
+  BOARD, END, LIGHT_YELLOW, SLOT0, START, THUMB1, click, count, differing, each, enterKey, kelScript, pixels,
+  pngPixels, pointAt, ready, region, session, tempDir, until,
 } from './lib.mjs';
 
 const KEY_DOWN = 8, WHEEL = 9;
 const SHIFT = 1, CTRL = 2, ALT = 4;
 
-test('every key the game knows, with its modifiers; held, only the arrows repeat', async () => {
-  const s = await session();
+each('every key the game knows, with its modifiers; held, only the arrows repeat', async (browser) => {
+  const s = await session(browser);
   try {
     const page = await s.open();
     await ready(page);
     await page.evaluate(() => { Module.kel.trace = []; });
-    const named = [['Space', 4], ['Tab', 5], ['ArrowLeft', 6], ['ArrowRight', 7], ['ArrowUp', 8], ['ArrowDown', 9],
+    const named = [[' ', 4], ['Tab', 5], ['ArrowLeft', 6], ['ArrowRight', 7], ['ArrowUp', 8], ['ArrowDown', 9],
       ['KeyH', 10], ['KeyV', 11], ['KeyP', 12], ['KeyS', 13], ['KeyL', 14], ['KeyQ', 15], ['KeyZ', 0]];
     for (const [k] of named) await page.keyboard.press(k);
     let got = (await page.evaluate(() => Module.kel.trace)).map((e) => [e[0], e[6], e[7], e[8]]);
@@ -43,7 +42,7 @@ test('every key the game knows, with its modifiers; held, only the arrows repeat
 
     // Held down: an arrow repeats, Enter does not.
     await page.evaluate(() => { Module.kel.trace = []; });
-    for (const k of ['ArrowDown', 'Enter']) {
+    for (const k of ['ArrowDown', enterKey(browser)]) {
       await page.keyboard.down(k);
       await page.keyboard.down(k);  // the browser's auto-repeat
       await page.keyboard.up(k);
@@ -55,14 +54,14 @@ test('every key the game knows, with its modifiers; held, only the arrows repeat
   }
 });
 
-test('a game in German by keys; a wheel notch over the tray moves the strip one slot', async () => {
+each('a game in German by keys; a wheel notch over the tray moves the strip one slot', async (browser) => {
   // The desktop's End menu in German, over a dealt game.
   const ref = tempDir('menu-de');
   kelScript(ref, ['language de', 'start', 'click 43 320', 'click 298 22', 'wait 300', 'click 340 59',
     `shot ${ref}/menu-de.png`]);
   const menu = region(pngPixels(`${ref}/menu-de.png`), BOARD);
 
-  const s = await session();
+  const s = await session(browser);
   try {
     const page = await s.open(s.url, { languages: ['de-DE', 'de'] });
     await ready(page);
@@ -107,13 +106,13 @@ test('a game in German by keys; a wheel notch over the tray moves the strip one 
   }
 });
 
-test("the End menu in the browser's language as the desktop draws it", async () => {
+each("the End menu in the browser's language as the desktop draws it", async (browser) => {
   for (const [browser, desktop] of [['zh-CN', 'zh_CN'], ['fr-FR', 'fr']]) {
     const ref = tempDir('menu-' + desktop);
     kelScript(ref, [`language ${desktop}`, 'start', 'click 43 320', 'click 298 22', 'wait 300', 'click 340 59',
       `shot ${ref}/menu.png`]);
     const menu = region(pngPixels(`${ref}/menu.png`), BOARD);
-    const s = await session();
+    const s = await session(browser);
     try {
       const page = await s.open(s.url, { languages: [browser] });
       await ready(page);

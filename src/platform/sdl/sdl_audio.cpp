@@ -101,9 +101,16 @@ void SdlBackend::FinishSound() {
   if (!audio_) return;
   if (playing_) {
     // The sound began at most its own length before soundEnd_; the wait
-    // ends there, plus what the device still holds, and never later.
-    const uint64_t until = soundEnd_ + deviceMs_;
-    while (NowMs() < until) SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(until - NowMs(), 10)));
+    // ends there, plus what the device still holds. A device that took the
+    // sound late (a busy machine) still has some of it queued then: the
+    // wait goes on until the queue is empty, plus what the device holds,
+    // but never a second past the plan.
+    uint64_t until = soundEnd_ + deviceMs_;
+    const uint64_t cap = until + 1000;
+    for (uint64_t now = NowMs(); now < until && now < cap; now = NowMs()) {
+      SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(until - now, 10)));
+      if (SDL_GetQueuedAudioSize(audio_) > 0) until = std::max(until, NowMs() + deviceMs_ + 10);
+    }
   }
   CloseAudio();
 }
