@@ -127,6 +127,7 @@ Surface& Surface::operator=(const Surface& o) {
     width_ = o.width_;
     height_ = o.height_;
     pixels_ = o.pixels_;
+    plain_ = o.plain_;
     bgKnown_ = o.bgKnown_ && o.bgSince_ == o.writes_;
     bgColor_ = o.bgColor_;
   }
@@ -147,6 +148,7 @@ Surface& Surface::operator=(Surface&& o) noexcept {
     width_ = o.width_;
     height_ = o.height_;
     pixels_ = std::move(o.pixels_);
+    plain_ = o.plain_;
     bgKnown_ = o.bgKnown_ && o.bgSince_ == o.writes_;
     bgColor_ = o.bgColor_;
     o.width_ = o.height_ = 0;
@@ -221,9 +223,20 @@ bool Surface::ChangedSince(std::pair<uint64_t, uint64_t> version, DamageList& ou
 void Surface::Resize(int width, int height, Color fill) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+  // Many surfaces are only ever one colour (the window under its skin, the
+  // tray's strip, the empty slots): their pixels wait for the first write.
+  std::vector<Color>().swap(pixels_);
+  plain_ = fill;
   TouchAll();
   NowUniform(fill);
+}
+
+void Surface::MakePixels() const { pixels_.assign(static_cast<size_t>(width_) * height_, plain_); }
+
+const Color* Surface::PlainRow() const {
+  if (plainRow_.size() != static_cast<size_t>(width_) || plainRow_.front() != plain_)
+    plainRow_.assign(static_cast<size_t>(width_), plain_);
+  return plainRow_.data();
 }
 
 void Surface::NowUniform(Color c) {
@@ -242,7 +255,16 @@ void Surface::FillRows(const Rect& r, Color c) {
 }
 
 void Surface::Fill(Color c) {
-  if (pixels_.empty()) return;
+  if (Empty()) return;
+  if (Plain()) {
+    // Still no pixels of its own: only its colour changes.
+    if (c != plain_) {
+      plain_ = c;
+      TouchAll();
+    }
+    NowUniform(c);
+    return;
+  }
   std::array<Rect, kLog> rects;
   const int n = WrittenSinceUniform(c, rects);
   int64_t area = 0;
@@ -257,7 +279,8 @@ void Surface::Fill(Color c) {
 }
 
 void Surface::FillAround(Color c, Rect keep) {
-  if (pixels_.empty()) return;
+  if (Empty()) return;
+  Materialise();
   const Rect all = Bounds();
   keep = Clip(keep, all);
   std::array<Rect, kLog> rects;
