@@ -17,8 +17,9 @@ starts=${STARTS:-15}
 peer=${PEER:-/usr/games/sgt-fifteen}
 kel=$build/kel
 bare=$build/bench/kel-bare-sdl
+lean=$build/bench/kel-bare-sdl-nocompose
 first=$build/bench/kel-first-frame
-for f in "$kel" "$bare" "$first" "$build/bench/kel-bench"; do
+for f in "$kel" "$bare" "$lean" "$first" "$build/bench/kel-bench"; do
   [[ -x $f ]] || { echo "run-all: $f is not built" >&2; exit 1; }
 done
 for t in Xvfb xdotool; do
@@ -99,12 +100,18 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 settle() { sleep 3; }
 
 echo "== start-up: exec to first shown frame, median of $starts alternating starts (ms: frame map)"
-programs=("$bare" "$kel")
+programs=("$bare" "$lean" "$kel")
 [[ -x $peer ]] && programs+=("$peer")
 startups "${programs[@]}" >"$work/startups" || exit 1
-{ read -r bare_start bare_map; read -r kel_start kel_map; read -r peer_start peer_map; } <"$work/startups"
+{
+  read -r bare_start bare_map
+  read -r lean_start lean_map
+  read -r kel_start kel_map
+  read -r peer_start peer_map
+} <"$work/startups"
 peer_start=${peer_start:--}
 echo "bare SDL program: $bare_start $bare_map"
+echo "the same without the X compose table: $lean_start $lean_map"
 echo "kel:              $kel_start $kel_map"
 [[ -x $peer ]] && echo "$(basename "$peer"):     $peer_start $peer_map"
 
@@ -166,7 +173,8 @@ echo "== figures"
 echo "tick/memcpy worst ${tick_ratio}, redrawn whole ${tick_whole_ratio} (budget 1.5x)" \
   "| closing $(micro closing_64_frames) | show_clear $(micro show_clear)" \
   "| saveload $(micro saveload_round_trip) | deal $(micro deal)"
-echo "against the bare program: start $(ratio "$kel_start" "$bare_start")x (${kel_start} vs ${bare_start} ms, budget 1.2x)" \
+echo "against the bare program: start $(ratio "$kel_start" "$bare_start")x (${kel_start} vs ${bare_start} ms, budget 1.2x;" \
+  "$(ratio "$kel_start" "$lean_start")x against it without the compose table, ${lean_start} ms)" \
   "| animating $(ratio "$anim_cpu" "$bare_cpu")x (${anim_cpu}% vs ${bare_cpu}%, budget 0.7x)" \
   "| peak on the title $(ratio "$title_peak" "$bare_peak")x (${title_peak} vs ${bare_peak} MiB, budget 14 MiB)" \
   "| idle title ${title_cpu}%/${title_wk} paused ${pause_cpu}%/${pause_wk} menu ${menu_cpu}%/${menu_wk} (budget 0.0%/0)" \
