@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
@@ -171,9 +172,13 @@ class WarmUp {
   void Start(std::vector<std::pair<Font, int>> faces) {
     if (started_) return;
     started_ = true;
-    thread_ = std::thread([faces = std::move(faces)] {
-      for (const auto& [font, px] : faces) OpenFont(font, px);
-    });
+    try {
+      thread_ = std::thread([faces = std::move(faces)] {
+        for (const auto& [font, px] : faces) OpenFont(font, px);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the faces are opened when first drawn.
+    }
   }
   void Wait() {
     if (thread_.joinable()) thread_.join();
