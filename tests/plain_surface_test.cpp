@@ -49,12 +49,12 @@ TEST(PlainSurface, ReadsAsItsColourAndGetsPixelsAtTheFirstWrite) {
   const Case cases[] = {
       {"made", [](Surface&) {}, true, [](int, int) { return kFill; }},
       {"filled in another colour", [](Surface& s) { s.Fill(kInk); }, true, [](int, int) { return kInk; }},
-      {"read, then filled in another colour",
+      {"its rows read, then filled in another colour",
        [](Surface& s) {
          (void)static_cast<const Surface&>(s).Row(0);
          s.Fill(kInk);
        },
-       true, [](int, int) { return kInk; }},
+       false, [](int, int) { return kInk; }},
       {"one pixel set", [](Surface& s) { s.Set(2, 1, kInk); }, false,
        [](int x, int y) { return x == 2 && y == 1 ? kInk : kFill; }},
       {"a row handed out for writing", [](Surface& s) { s.Row(3)[4] = kInk; }, false,

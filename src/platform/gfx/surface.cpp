@@ -233,12 +233,6 @@ void Surface::Resize(int width, int height, Color fill) {
 
 void Surface::MakePixels() const { pixels_.assign(static_cast<size_t>(width_) * height_, plain_); }
 
-const Color* Surface::PlainRow() const {
-  if (plainRow_.size() != static_cast<size_t>(width_) || plainRow_.front() != plain_)
-    plainRow_.assign(static_cast<size_t>(width_), plain_);
-  return plainRow_.data();
-}
-
 void Surface::NowUniform(Color c) {
   bgKnown_ = true;
   bgColor_ = c;
@@ -309,9 +303,12 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
   }
   const Rect r = Clip(Rect{dx, dy, w, h}, dst.Bounds(), sx, sy, src.Bounds());
   if (r.Empty()) return;
+  // A plain source is read as one row of its colour: it keeps no pixels.
+  std::vector<Color> plainRow;
+  if (src.Plain()) plainRow.assign(static_cast<size_t>(r.w), src.At(0, 0));
   Color* block = dst.Block(r.x, r.y, r.w, r.h);
   for (int j = 0; j < r.h; ++j) {
-    const Color* s = src.Row(sy + j) + sx;
+    const Color* s = plainRow.empty() ? src.Row(sy + j) + sx : plainRow.data();
     Color* d = block + static_cast<size_t>(j) * dst.Width();
     switch (rop) {
       case Rop::Copy: std::copy(s, s + r.w, d); break;
@@ -354,6 +351,10 @@ void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src
   const int j0 = first(s.y - sy, dh, sh), j1 = first(s.y + s.h - sy, dh, sh);
   const Rect r = Clip(Rect{dx + i0, dy + j0, i1 - i0, j1 - j0}, dst.Bounds());
   if (r.Empty()) return;
+  if (src.Plain()) {
+    dst.FillRect(r, src.At(0, 0), r);
+    return;
+  }
   Color* block = dst.Block(r.x, r.y, r.w, r.h);
   for (int y = r.y; y < r.y + r.h; ++y) {
     const Color* from = src.Row(sy + static_cast<int>(static_cast<int64_t>(y - dy) * sh / dh));

@@ -128,10 +128,12 @@ class Surface {
     Materialise();
     return pixels_.data() + static_cast<size_t>(y) * width_ + x;
   }
-  // A row to read; rows are Width() apart only once the surface has been
-  // written (a plain one hands out one row of its colour for every y).
+  // A row to read; rows are Width() apart. Reading rows or every pixel
+  // gives a plain surface its pixels; the raster operations read a plain
+  // source by its colour instead.
   const Color* Row(int y) const {
-    return Plain() ? PlainRow() : pixels_.data() + static_cast<size_t>(y) * width_;
+    Materialise();
+    return pixels_.data() + static_cast<size_t>(y) * width_;
   }
   // Every pixel, row after row.
   const std::vector<Color>& Pixels() const {
@@ -139,7 +141,8 @@ class Surface {
     return pixels_;
   }
   // Whether the surface has no pixels of its own yet: a new or resized one
-  // is all its fill colour, and keeps no memory for it until first written.
+  // is all its fill colour, and keeps no memory for it until first written
+  // or read whole.
   bool Plain() const { return pixels_.empty() && !Empty(); }
 
   // Fill with c. A surface remembers when it was last all one colour and
@@ -215,15 +218,12 @@ class Surface {
     if (Plain()) MakePixels();
   }
   void MakePixels() const;
-  const Color* PlainRow() const;
 
   int width_ = 0;
   int height_ = 0;
-  // Empty while plain: then every pixel is plain_, and plainRow_ is one row
-  // of it for readers.
+  // Empty while plain: then every pixel is plain_.
   mutable std::vector<Color> pixels_;
   Color plain_ = 0;
-  mutable std::vector<Color> plainRow_;
   uint64_t epoch_;
   uint64_t writes_ = 0;
   // Writes (logBase_, log_[0].upto] lie in log_[0].r, the next ones up to
