@@ -62,7 +62,7 @@ BENCH_PKGS = sgt-puzzles time
 bench: test-deps
 	@bash tools/ensure-packages.sh $(BENCH_PKGS)
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKEL_BUILD_BENCH=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kel kel-bench kel-bare-sdl kel-first-frame
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kel kel-bench kel-bare-sdl kel-bare-sdl-nocompose kel-first-frame
 	bash bench/run-all.sh $(BENCH_BUILD)
 
 # Memory over long sessions (docs/performance.md): 1 and 10 hours of

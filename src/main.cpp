@@ -10,6 +10,7 @@
 #include "platform/desktop/program.h"
 #include "platform/desktop/records_folder.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_text.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/forms/ui.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
   // decided once, so a run never splits its records between two places.
   const auto records = platform::RecordsFolder(platform::ProgramFolder());
 
+  // The title's face is found and opened while SDL starts.
+  platform::WarmUpText({platform::Font{app::kJapaneseFace, app::kTitlePoints, false}});
   platform::SdlBackend backend;
   if (!backend.Init()) {
     std::fprintf(stderr, "kel: cannot open a window: %s\n", backend.Error().c_str());

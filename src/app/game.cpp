@@ -164,7 +164,7 @@ void Game::Main() {
   platform::SetTextTwipsPerPixel(twipsX_);
 
   // Skin.
-  picform.SetPicture(platform::LoadBitmapResource(s.AssetBase + 2));
+  picform.SetPicture(platform::DecodeBitmapResource(s.AssetBase + 2));
   if (picform.Image.Empty()) picform.Resize(platform::Ui::kWidth, platform::Ui::kHeight);
 
   if (s.SaveRec.Version == 0) Lblbutton[2]->Enabled = false;

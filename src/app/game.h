@@ -48,6 +48,9 @@ using platform::kJapaneseFace;
 extern const char kDefaultFace[];
 // The one-line credit under the version.
 extern const char kCredit[];
+// The size of the title screen's texts, in points at 15 twips per pixel;
+// they are printed in the Japanese face.
+constexpr double kTitlePoints = 9;
 
 class Game {
  public:

@@ -7,6 +7,11 @@
 # can run the test says so and SDL's disk driver stands in (set
 # KEL_SOUND_DRIVER=disk to take that path anyway).
 #
+# With KEL_SOUND_AT_ONCE=1 the first click comes as soon as the window is
+# mapped: the first sound after the start must be heard whole too, and no
+# later after its click than one device buffer more than the latest of the
+# others (whose device is open by then; the clicks' own delivery varies).
+#
 # usage: sound_test.sh KEL SOUND_CHECK SOUNDS_DIR
 set -u
 kel_src=${1:?path to kel}
@@ -61,7 +66,8 @@ fi
 kel=$!
 bg+=($kel)
 until_ok 10 find_window || fail "no window"
-sleep 0.5
+at_once=${KEL_SOUND_AT_ONCE:-0}
+((at_once)) || sleep 0.5
 moments=()
 # Presses the button $3 at ($1, $2), notes the moment of sound $4, and
 # waits $5 s (0.6) for it to end.
@@ -96,4 +102,11 @@ args=()
 for m in "${moments[@]}"; do args+=("$((${m%%:*} - t0)):${m#*:}"); done
 "$check" "$work/rec.raw" $RATE "${args[@]}" >"$work/check.txt" || { cat "$work/check.txt" >&2; fail "a sound was not heard whole ($driver)"; }
 cat "$work/check.txt"
+if ((at_once)); then
+  # How late each was heard after its click: the first opened the device.
+  late() { grep ' ms: found at ' "$work/check.txt" | sed -n "$1p" | sed 's/.*(\([-+][0-9.]*\) ms).*/\1/'; }
+  first=$(late 1) others=$(for i in 2 3 4 5; do late $i; done | sort -g | tail -1)
+  awk -v a="$first" -v b="$others" -v buf=$((512 * 1000 / RATE)) 'BEGIN {exit !(a <= b + buf)}' ||
+    fail "the first sound came $first ms after its click, the others at most $others ms after theirs"
+fi
 echo "PASS: sound ($driver; the game ended $ended ms after the quit)"

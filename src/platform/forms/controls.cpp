@@ -109,6 +109,28 @@ void PictureBox::SetPicture(const Surface& bitmap) {
   BitBlt(Image, 0, 0, bitmap.Width(), bitmap.Height(), bitmap, 0, 0, Rop::Copy);
 }
 
+void PictureBox::SetPicture(Surface&& bitmap) {
+  const bool fits = AutoSize || (bitmap.Width() == Image.Width() && bitmap.Height() == Image.Height());
+  if (!fits || bitmap.Empty()) {
+    SetPicture(static_cast<const Surface&>(bitmap));
+    return;
+  }
+  // The picture's pixels become the image's; the box keeps its own colours,
+  // font and print position.
+  Surface was = std::move(Image);
+  Image = std::move(bitmap);
+  Image.BackColor = was.BackColor;
+  Image.ForeColor = was.ForeColor;
+  Image.TextFont = std::move(was.TextFont);
+  Image.CurrentX = was.CurrentX;
+  Image.CurrentY = was.CurrentY;
+  Image.DrawWidth = was.DrawWidth;
+  if (AutoSize) {
+    Width = Image.Width();
+    Height = Image.Height();
+  }
+}
+
 void PictureBox::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
   // The image where it reaches, the back colour in the rest of the clip.
   const Rect area = Clip(clip, frame.Bounds());

@@ -104,6 +104,8 @@ class PictureBox : public Control {
   void Cls() { Image.Clear(); }
   // Load a bitmap at (0, 0); an auto-sized box takes its size.
   void SetPicture(const Surface& bitmap);
+  // The same, keeping the bitmap's pixels when it fits the box as it is.
+  void SetPicture(Surface&& bitmap);
   // Keep the image the size of the control.
   void Resize(int width, int height);
   bool Opaque() const override { return true; }

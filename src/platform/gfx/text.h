@@ -29,6 +29,8 @@ struct TextImage {
 
 // Twips per pixel of the screen fix how many pixels a point is.
 void SetTextTwipsPerPixel(int twips);
+// Pixels to the em of a size in points, at those twips per pixel.
+int TextPixels(double points);
 
 // Renders UTF-8 text in the font; an empty image when the text is empty or
 // no face could be found.
