@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/resources.h"
@@ -194,4 +197,56 @@ TEST(Sound, TheExitWaitsForTheSoundPlayingAndNoLonger) {
     EXPECT_LT(ms(Clock::now() - again), 20) << "waited with nothing playing";
   }
   SDL_Quit();
+}
+
+TEST(Keys, EachSdlKeyIsTheGamesKeyOfTheSameMeaning) {
+  using namespace kel::platform;
+  struct Case {
+    SDL_Keycode sdl;
+    Key key;
+  };
+  const Case cases[] = {
+      {SDLK_RETURN, kKeyReturn},
+      {SDLK_RETURN2, kKeyReturn},
+      {SDLK_KP_ENTER, kKeyKeypadEnter},
+      {SDLK_ESCAPE, kKeyEscape},
+      {SDLK_SPACE, kKeySpace},
+      {SDLK_TAB, kKeyTab},
+      {SDLK_LEFT, kKeyLeft},
+      {SDLK_RIGHT, kKeyRight},
+      {SDLK_UP, kKeyUp},
+      {SDLK_DOWN, kKeyDown},
+      {SDLK_h, kKeyH},
+      {SDLK_v, kKeyV},
+      {SDLK_p, kKeyP},
+      {SDLK_s, kKeyS},
+      {SDLK_l, kKeyL},
+      {SDLK_q, kKeyQ},
+      // Not the game's, some with names like its keys'.
+      {SDLK_UNKNOWN, kKeyOther},
+      {SDLK_a, kKeyOther},
+      {SDLK_KP_TAB, kKeyOther},
+      {SDLK_KP_SPACE, kKeyOther},
+      {SDLK_KP_4, kKeyOther},
+      {SDLK_LSHIFT, kKeyOther},
+      {SDLK_F1, kKeyOther},
+      {0x00E9, kKeyOther},  // a letter of another layout
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
+}
+
+TEST(Keys, EveryKeyOfTheListHasOneNameOfEachKind) {
+  using namespace kel::platform;
+  std::set<std::string_view> words, sdlNames;
+  for (const KeyName& k : kKeyNames) {
+    EXPECT_TRUE(words.insert(k.word).second) << "two keys called " << k.word;
+    EXPECT_EQ(KeyByWord(k.word), k.key) << k.word;
+    if (k.key == kKeyOther) continue;
+    // A name SDL does not know would leave the key dead on the desktop.
+    EXPECT_TRUE(sdlNames.insert(k.sdlName).second) << "two keys called " << k.sdlName;
+    EXPECT_EQ(KeyFromSdl(SDL_GetKeyFromName(std::string(k.sdlName).c_str())), k.key) << k.sdlName;
+  }
+  for (const KeyModName& m : kKeyModNames) EXPECT_EQ(KeyModByWord(m.word), m.mod) << m.word;
+  EXPECT_EQ(kModAll, kModShift | kModCtrl | kModAlt);
+  EXPECT_FALSE(KeyByWord("Return")) << "words are kel-script's, in lower case";
 }

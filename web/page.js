@@ -5,18 +5,17 @@
 (function () {
   'use strict';
   var W = 380, H = 390;
-  // InputEvent::Kind, Key and KeyMod
+  // InputEvent::Kind
   var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8, WHEEL = 9;
-  var KEY_OTHER = 0, KEY_RETURN = 1, KEY_KEYPAD_ENTER = 2, KEY_ESCAPE = 3, KEY_SPACE = 4, KEY_TAB = 5;
-  var KEY_ARROW_LEFT = 6, KEY_ARROW_RIGHT = 7, KEY_ARROW_UP = 8, KEY_ARROW_DOWN = 9;
-  var KEY_H = 10, KEY_V = 11, KEY_P = 12, KEY_S = 13, KEY_L = 14, KEY_Q = 15;
-  var MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4;
+  // Key and KeyMod, generated from the game's key list (keys.js, ahead of
+  // this file).
+  var KEY = Module.kelKeys.KEY, MOD = Module.kelKeys.MOD;
   // By the key's meaning, as the desktop takes the letter keys by what
   // they write on the player's layout.
   var KEYS = {
-    'Enter': KEY_RETURN, 'Escape': KEY_ESCAPE, ' ': KEY_SPACE, 'Tab': KEY_TAB,
-    'ArrowLeft': KEY_ARROW_LEFT, 'ArrowRight': KEY_ARROW_RIGHT, 'ArrowUp': KEY_ARROW_UP, 'ArrowDown': KEY_ARROW_DOWN,
-    'h': KEY_H, 'v': KEY_V, 'p': KEY_P, 's': KEY_S, 'l': KEY_L, 'q': KEY_Q,
+    'Enter': KEY.RETURN, 'Escape': KEY.ESCAPE, ' ': KEY.SPACE, 'Tab': KEY.TAB,
+    'ArrowLeft': KEY.LEFT, 'ArrowRight': KEY.RIGHT, 'ArrowUp': KEY.UP, 'ArrowDown': KEY.DOWN,
+    'h': KEY.H, 'v': KEY.V, 'p': KEY.P, 's': KEY.S, 'l': KEY.L, 'q': KEY.Q,
   };
   var LEFT = 1, RIGHT = 2, MIDDLE = 4;
   var RECORDS = '/kel';
@@ -152,14 +151,14 @@
       gesture();
       if (e.isComposing) return;
       var name = e.key && e.key.length === 1 ? e.key.toLowerCase() : e.key;
-      var key = e.code === 'NumpadEnter' ? KEY_KEYPAD_ENTER
-        : Object.prototype.hasOwnProperty.call(KEYS, name) ? KEYS[name] : KEY_OTHER;
-      var mods = (e.shiftKey ? MOD_SHIFT : 0) | (e.ctrlKey ? MOD_CTRL : 0) | (e.altKey ? MOD_ALT : 0);
+      var key = e.code === 'NumpadEnter' ? KEY.KEYPAD_ENTER
+        : Object.prototype.hasOwnProperty.call(KEYS, name) ? KEYS[name] : KEY.OTHER;
+      var mods = (e.shiftKey ? MOD.SHIFT : 0) | (e.ctrlKey ? MOD.CTRL : 0) | (e.altKey ? MOD.ALT : 0);
       // The game takes its keys without Alt, and with Ctrl only Q; the
       // browser keeps its own shortcuts.
-      var mine = key !== KEY_OTHER && !(mods & MOD_ALT) && (!(mods & MOD_CTRL) || key === KEY_Q);
+      var mine = key !== KEY.OTHER && !(mods & MOD.ALT) && (!(mods & MOD.CTRL) || key === KEY.Q);
       if (mine) e.preventDefault();
-      var arrow = key >= KEY_ARROW_LEFT && key <= KEY_ARROW_DOWN;
+      var arrow = key === KEY.LEFT || key === KEY.RIGHT || key === KEY.UP || key === KEY.DOWN;
       if (e.repeat && !arrow) return;
       push(KEY_DOWN, 0, 0, 0, 0, 1, key, mods, e.repeat);
     });
@@ -176,7 +175,7 @@
       if (notches === 0) return;
       wheelRest -= notches;
       var p = at(e.clientX, e.clientY);
-      push(WHEEL, p[0], p[1], 0, held, 1, KEY_OTHER, 0, false, notches);
+      push(WHEEL, p[0], p[1], 0, held, 1, KEY.OTHER, 0, false, notches);
     }, { passive: false });
 
     // The exit step, as when the window is closed.

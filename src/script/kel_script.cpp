@@ -367,34 +367,17 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
     int mods = 0;
     for (size_t plus; (plus = name.find('+')) != std::string::npos && plus + 1 < name.size();) {
       const std::string m = name.substr(0, plus);
-      if (m == "shift")
-        mods |= platform::kModShift;
-      else if (m == "ctrl")
-        mods |= platform::kModCtrl;
-      else if (m == "alt")
-        mods |= platform::kModAlt;
-      else
-        return "unknown modifier '" + m + "'";
+      const auto mod = platform::KeyModByWord(m);
+      if (!mod) return "unknown modifier '" + m + "'";
+      mods |= *mod;
       name = name.substr(plus + 1);
     }
-    static const std::pair<const char*, int> kNames[] = {
-        {"return", platform::kKeyReturn}, {"enter", platform::kKeyKeypadEnter},
-        {"escape", platform::kKeyEscape}, {"space", platform::kKeySpace},
-        {"tab", platform::kKeyTab},       {"left", platform::kKeyLeft},
-        {"right", platform::kKeyRight},   {"up", platform::kKeyUp},
-        {"down", platform::kKeyDown},     {"h", platform::kKeyH},
-        {"v", platform::kKeyV},           {"p", platform::kKeyP},
-        {"s", platform::kKeyS},           {"l", platform::kKeyL},
-        {"q", platform::kKeyQ},           {"other", platform::kKeyOther},
-    };
-    int key = -1;
-    for (const auto& [n, k] : kNames)
-      if (name == n) key = k;
-    if (key < 0) return "unknown key '" + w[1] + "'";
+    const auto key = platform::KeyByWord(name);
+    if (!key) return "unknown key '" + w[1] + "'";
     if (ui_->Closed()) return std::nullopt;
     platform::InputEvent ev;
     ev.kind = platform::InputEvent::KeyDown;
-    ev.key = key;
+    ev.key = *key;
     ev.mods = mods;
     ui_->Dispatch(ev);
     Settle();

@@ -8,32 +8,11 @@
 #include <vector>
 
 #include "platform/gfx/surface.h"
+#include "platform/host/keys.h"
 
 namespace kel::platform {
 
 enum MouseButton : int { kLeft = 1, kRight = 2, kMiddle = 4 };
-
-// The keys the game knows by name; every other key is kKeyOther.
-enum Key : int {
-  kKeyOther = 0,
-  kKeyReturn,
-  kKeyKeypadEnter,
-  kKeyEscape,
-  kKeySpace,
-  kKeyTab,
-  kKeyLeft,
-  kKeyRight,
-  kKeyUp,
-  kKeyDown,
-  kKeyH,
-  kKeyV,
-  kKeyP,
-  kKeyS,
-  kKeyL,
-  kKeyQ,
-};
-// Modifiers held with a key.
-enum KeyMod : int { kModShift = 1, kModCtrl = 2, kModAlt = 4 };
 
 struct InputEvent {
   // Redraw: the window lost its picture; the next present must be whole.

@@ -68,6 +68,9 @@ float XftDpi(const char* resources);
 // Each source pixel as an n x n block (pitches in pixels).
 void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst, int dstPitch);
 
+// The game's key for an SDL key code; kKeyOther for one it does not know.
+Key KeyFromSdl(int keycode);
+
 class SdlBackend : public Backend {
  public:
   SdlBackend() = default;
@@ -106,6 +109,17 @@ class SdlBackend : public Backend {
   // The window in game pixels.
   static constexpr int kWindowW = 380, kWindowH = 390;
   bool Translate(const SDL_Event& e, InputEvent& ev);
+  // Translate by the kind of event: each fills ev and says whether the
+  // game gets it.
+  bool TranslateWindow(const SDL_Event& e, InputEvent& ev);
+  bool TranslateKey(const SDL_Event& e, InputEvent& ev);
+  bool TranslateWheel(const SDL_Event& e, InputEvent& ev);
+  bool TranslateButton(const SDL_Event& e, InputEvent& ev);
+  bool TranslateMotion(const SDL_Event& e, InputEvent& ev);
+  // The X events behind window-system events, on X11 only.
+  bool TranslateX(const void* xEvent, InputEvent& ev);
+  bool TranslateXiMotion(InputEvent& ev);
+  bool TranslateXMotion(const void* xEvent, InputEvent& ev);
   // The pointer in window pixels, from the event's own position or from
   // its screen position.
   void Locate(InputEvent& ev, int x, int y, int rootX, int rootY);

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 
 // Last: Xlib's macros (None, Bool ...) must not meet our headers.
 #include <SDL_syswm.h>
@@ -53,6 +54,15 @@ const XEvent* XEventOf(const SDL_Event& e) {
 int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
 
 }  // namespace
+
+Key KeyFromSdl(int keycode) {
+  // By SDL's name for it, so the second Return key (SDLK_RETURN2, also
+  // "Return") is Return too.
+  const std::string_view name = SDL_GetKeyName(keycode);
+  for (const KeyName& k : kKeyNames)
+    if (!k.sdlName.empty() && k.sdlName == name) return k.key;
+  return kKeyOther;
+}
 
 bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
   const uint64_t start = NowMs();
@@ -113,156 +123,16 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
   ev = InputEvent{};
   switch (e.type) {
     case SDL_QUIT: ev.kind = InputEvent::Quit; return true;
-    case SDL_WINDOWEVENT:
-      if (!window_ || e.window.windowID != SDL_GetWindowID(window_)) return false;
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: ev.kind = InputEvent::Quit; return true;
-        case SDL_WINDOWEVENT_EXPOSED: Resend(); return TakeLost(ev);
-        case SDL_WINDOWEVENT_MOVED:
-          // The game learns where the window manager put it, so the next
-          // drag starts from there.
-          if (!where_.Moved(e.window.data1, e.window.data2, NowMs())) return false;
-          ev.kind = InputEvent::Moved;
-          ev.x = FloorDiv(where_.X(), scale_);
-          ev.y = FloorDiv(where_.Y(), scale_);
-          return true;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          // SDL makes the window surface anew: the next present is whole.
-          blitTarget_ = nullptr;
-          return false;
-        default: return false;
-      }
-    case SDL_KEYDOWN: {
-      ev.kind = InputEvent::KeyDown;
-      switch (e.key.keysym.sym) {
-        case SDLK_RETURN:
-        case SDLK_RETURN2: ev.key = kKeyReturn; break;
-        case SDLK_KP_ENTER: ev.key = kKeyKeypadEnter; break;
-        case SDLK_ESCAPE: ev.key = kKeyEscape; break;
-        case SDLK_SPACE: ev.key = kKeySpace; break;
-        case SDLK_TAB: ev.key = kKeyTab; break;
-        case SDLK_LEFT: ev.key = kKeyLeft; break;
-        case SDLK_RIGHT: ev.key = kKeyRight; break;
-        case SDLK_UP: ev.key = kKeyUp; break;
-        case SDLK_DOWN: ev.key = kKeyDown; break;
-        case SDLK_h: ev.key = kKeyH; break;
-        case SDLK_v: ev.key = kKeyV; break;
-        case SDLK_p: ev.key = kKeyP; break;
-        case SDLK_s: ev.key = kKeyS; break;
-        case SDLK_l: ev.key = kKeyL; break;
-        case SDLK_q: ev.key = kKeyQ; break;
-        default: ev.key = kKeyOther; break;
-      }
-      const Uint16 m = e.key.keysym.mod;
-      ev.mods = ((m & KMOD_SHIFT) ? kModShift : 0) | ((m & KMOD_CTRL) ? kModCtrl : 0) |
-                ((m & KMOD_ALT) ? kModAlt : 0);
-      // Only the arrows repeat while held: a held Enter acts once.
-      ev.repeat = e.key.repeat != 0;
-      if (ev.repeat && ev.key != kKeyLeft && ev.key != kKeyRight && ev.key != kKeyUp && ev.key != kKeyDown)
-        return false;
-      return true;
-    }
-    case SDL_MOUSEWHEEL: {
-      // Turned towards the user (or tilted right) scrolls on; a flipped
-      // wheel says so.
-      int notches = e.wheel.x - e.wheel.y;
-      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-      if (notches == 0) return false;
-      ev.kind = InputEvent::Wheel;
-      ev.wheel = notches;
-      int x = 0, y = 0;
-#if SDL_VERSION_ATLEAST(2, 26, 0)
-      x = e.wheel.mouseX;
-      y = e.wheel.mouseY;
-#else
-      SDL_GetMouseState(&x, &y);
-#endif
-      ev.x = FloorDiv(x, scale_);
-      ev.y = FloorDiv(y, scale_);
-      ev.buttons = held_;
-      return true;
-    }
+    case SDL_WINDOWEVENT: return TranslateWindow(e, ev);
+    case SDL_KEYDOWN: return TranslateKey(e, ev);
+    case SDL_MOUSEWHEEL: return TranslateWheel(e, ev);
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      int b = FromSdlButton(e.button.button);
-      if (!b) return false;
-      ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp;
-      ev.button = b;
-      ev.clicks = std::max<int>(1, e.button.clicks);
-      held_ = e.type == SDL_MOUSEBUTTONDOWN ? (held_ | b) : (held_ & ~b);
-      ev.buttons = held_;
-      // The X event just before it told where on the screen.
-      if (buttonSeen_)
-        Locate(ev, buttonX_, buttonY_, buttonRootX_, buttonRootY_);
-      else
-        Locate(ev, e.button.x, e.button.y, buttonRootX_, buttonRootY_);
-      buttonSeen_ = false;
-      return true;
-    }
-    case SDL_MOUSEMOTION: {
-      if (xWindow_) return false;  // taken from the X events instead
-      // A run of queued moves is one move: the last.
-      SDL_Event last = e, next;
-      while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-             next.type == SDL_MOUSEMOTION)
-        SDL_PeepEvents(&last, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-      ev.kind = InputEvent::MouseMove;
-      ev.buttons = FromSdlMask(last.motion.state);
-      ev.x = FloorDiv(last.motion.x, scale_);
-      ev.y = FloorDiv(last.motion.y, scale_);
-      return true;
-    }
+    case SDL_MOUSEBUTTONUP: return TranslateButton(e, ev);
+    case SDL_MOUSEMOTION: return TranslateMotion(e, ev);
 #ifdef KEL_X11
     case SDL_SYSWMEVENT: {
       const XEvent* x = XEventOf(e);
-      if (!x) return false;
-      if ((x->type == ButtonPress || x->type == ButtonRelease) && x->xbutton.window == xWindow_) {
-        buttonX_ = x->xbutton.x;
-        buttonY_ = x->xbutton.y;
-        buttonSeen_ = true;
-        buttonRootX_ = x->xbutton.x_root;
-        buttonRootY_ = x->xbutton.y_root;
-        return false;  // SDL's own button event follows, with the click count
-      }
-      if (IsXiMotion(x)) {
-        // Only the last of a run of queued moves counts.
-        SDL_Event next;
-        while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-          const XEvent* nx = XEventOf(next);
-          if (next.type != SDL_MOUSEMOTION && !(nx && IsXiMotion(nx))) break;
-          SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-        }
-        unsigned long root = 0, child = 0;
-        int rx = 0, ry = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        if (!queryPointer_(xDisplay_, xWindow_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
-        // The server's answer is current: the screen position less where we
-        // placed the window is right whether or not a placement is pending.
-        // The server's buttons are today's, maybe ahead of a press still in
-        // the queue; the ones handed on so far belong with this move.
-        (void)mask;
-        ev.kind = InputEvent::MouseMove;
-        ev.buttons = held_;
-        ev.x = FloorDiv(rx - where_.X(), scale_);
-        ev.y = FloorDiv(ry - where_.Y(), scale_);
-        return true;
-      }
-      if (x->type != MotionNotify || x->xmotion.window != xWindow_) return false;
-      // A run of queued moves is one move: the last. The message behind a
-      // window-system event lives only until the next look at the queue.
-      XMotionEvent m = x->xmotion;
-      SDL_Event next;
-      while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
-        const XEvent* nx = XEventOf(next);
-        bool motion = nx && nx->type == MotionNotify && nx->xmotion.window == xWindow_;
-        if (next.type != SDL_MOUSEMOTION && !motion) break;
-        if (motion) m = nx->xmotion;
-        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-      }
-      ev.kind = InputEvent::MouseMove;
-      ev.buttons = FromXState(m.state);
-      Locate(ev, m.x, m.y, m.x_root, m.y_root);
-      return true;
+      return x && TranslateX(x, ev);
     }
 #endif
     default:
@@ -274,5 +144,150 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
       return false;
   }
 }
+
+bool SdlBackend::TranslateWindow(const SDL_Event& e, InputEvent& ev) {
+  if (!window_ || e.window.windowID != SDL_GetWindowID(window_)) return false;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE: ev.kind = InputEvent::Quit; return true;
+    case SDL_WINDOWEVENT_EXPOSED: Resend(); return TakeLost(ev);
+    case SDL_WINDOWEVENT_MOVED:
+      // The game learns where the window manager put it, so the next
+      // drag starts from there.
+      if (!where_.Moved(e.window.data1, e.window.data2, NowMs())) return false;
+      ev.kind = InputEvent::Moved;
+      ev.x = FloorDiv(where_.X(), scale_);
+      ev.y = FloorDiv(where_.Y(), scale_);
+      return true;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // SDL makes the window surface anew: the next present is whole.
+      blitTarget_ = nullptr;
+      return false;
+    default: return false;
+  }
+}
+
+bool SdlBackend::TranslateKey(const SDL_Event& e, InputEvent& ev) {
+  ev.kind = InputEvent::KeyDown;
+  ev.key = KeyFromSdl(e.key.keysym.sym);
+  const Uint16 m = e.key.keysym.mod;
+  ev.mods =
+      ((m & KMOD_SHIFT) ? kModShift : 0) | ((m & KMOD_CTRL) ? kModCtrl : 0) | ((m & KMOD_ALT) ? kModAlt : 0);
+  // Only the arrows repeat while held: a held Enter acts once.
+  ev.repeat = e.key.repeat != 0;
+  if (ev.repeat && ev.key != kKeyLeft && ev.key != kKeyRight && ev.key != kKeyUp && ev.key != kKeyDown)
+    return false;
+  return true;
+}
+
+bool SdlBackend::TranslateWheel(const SDL_Event& e, InputEvent& ev) {
+  // Turned towards the user (or tilted right) scrolls on; a flipped wheel
+  // says so.
+  int notches = e.wheel.x - e.wheel.y;
+  if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  if (notches == 0) return false;
+  ev.kind = InputEvent::Wheel;
+  ev.wheel = notches;
+  int x = 0, y = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+  x = e.wheel.mouseX;
+  y = e.wheel.mouseY;
+#else
+  SDL_GetMouseState(&x, &y);
+#endif
+  ev.x = FloorDiv(x, scale_);
+  ev.y = FloorDiv(y, scale_);
+  ev.buttons = held_;
+  return true;
+}
+
+bool SdlBackend::TranslateButton(const SDL_Event& e, InputEvent& ev) {
+  int b = FromSdlButton(e.button.button);
+  if (!b) return false;
+  ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp;
+  ev.button = b;
+  ev.clicks = std::max<int>(1, e.button.clicks);
+  held_ = e.type == SDL_MOUSEBUTTONDOWN ? (held_ | b) : (held_ & ~b);
+  ev.buttons = held_;
+  // The X event just before it told where on the screen.
+  if (buttonSeen_)
+    Locate(ev, buttonX_, buttonY_, buttonRootX_, buttonRootY_);
+  else
+    Locate(ev, e.button.x, e.button.y, buttonRootX_, buttonRootY_);
+  buttonSeen_ = false;
+  return true;
+}
+
+bool SdlBackend::TranslateMotion(const SDL_Event& e, InputEvent& ev) {
+  if (xWindow_) return false;  // taken from the X events instead
+  // A run of queued moves is one move: the last.
+  SDL_Event last = e, next;
+  while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+         next.type == SDL_MOUSEMOTION)
+    SDL_PeepEvents(&last, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  ev.kind = InputEvent::MouseMove;
+  ev.buttons = FromSdlMask(last.motion.state);
+  ev.x = FloorDiv(last.motion.x, scale_);
+  ev.y = FloorDiv(last.motion.y, scale_);
+  return true;
+}
+
+#ifdef KEL_X11
+bool SdlBackend::TranslateX(const void* event, InputEvent& ev) {
+  const XEvent* x = static_cast<const XEvent*>(event);
+  if ((x->type == ButtonPress || x->type == ButtonRelease) && x->xbutton.window == xWindow_) {
+    buttonX_ = x->xbutton.x;
+    buttonY_ = x->xbutton.y;
+    buttonSeen_ = true;
+    buttonRootX_ = x->xbutton.x_root;
+    buttonRootY_ = x->xbutton.y_root;
+    return false;  // SDL's own button event follows, with the click count
+  }
+  if (IsXiMotion(x)) return TranslateXiMotion(ev);
+  if (x->type != MotionNotify || x->xmotion.window != xWindow_) return false;
+  return TranslateXMotion(x, ev);
+}
+
+bool SdlBackend::TranslateXiMotion(InputEvent& ev) {
+  // Only the last of a run of queued moves counts.
+  SDL_Event next;
+  while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    const XEvent* nx = XEventOf(next);
+    if (next.type != SDL_MOUSEMOTION && !(nx && IsXiMotion(nx))) break;
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  unsigned long root = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  if (!queryPointer_(xDisplay_, xWindow_, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+  // The server's answer is current: the screen position less where we
+  // placed the window is right whether or not a placement is pending.
+  // The server's buttons are today's, maybe ahead of a press still in
+  // the queue; the ones handed on so far belong with this move.
+  (void)mask;
+  ev.kind = InputEvent::MouseMove;
+  ev.buttons = held_;
+  ev.x = FloorDiv(rx - where_.X(), scale_);
+  ev.y = FloorDiv(ry - where_.Y(), scale_);
+  return true;
+}
+
+bool SdlBackend::TranslateXMotion(const void* event, InputEvent& ev) {
+  // A run of queued moves is one move: the last. The message behind a
+  // window-system event lives only until the next look at the queue.
+  XMotionEvent m = static_cast<const XEvent*>(event)->xmotion;
+  SDL_Event next;
+  while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    const XEvent* nx = XEventOf(next);
+    bool motion = nx && nx->type == MotionNotify && nx->xmotion.window == xWindow_;
+    if (next.type != SDL_MOUSEMOTION && !motion) break;
+    if (motion) m = nx->xmotion;
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  ev.kind = InputEvent::MouseMove;
+  ev.buttons = FromXState(m.state);
+  Locate(ev, m.x, m.y, m.x_root, m.y_root);
+  return true;
+}
+#endif
 
 }  // namespace kel::platform

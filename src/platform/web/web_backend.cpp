@@ -37,7 +37,8 @@ bool WebBackend::PollEvent(InputEvent& ev) {
   int v[10];
   if (!kel_take(v)) return false;
   ev = InputEvent{};
-  // The same numbers as InputEvent::Kind, Key and KeyMod, in page.js.
+  // The same numbers as InputEvent::Kind in page.js; Key and KeyMod are
+  // generated for it from the key list.
   ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::Wheel ? static_cast<InputEvent::Kind>(v[0])
                                                                   : InputEvent::None;
   ev.x = v[1];
@@ -45,8 +46,8 @@ bool WebBackend::PollEvent(InputEvent& ev) {
   ev.button = v[3];
   ev.buttons = v[4];
   ev.clicks = v[5];
-  ev.key = v[6] >= kKeyOther && v[6] <= kKeyQ ? v[6] : kKeyOther;
-  ev.mods = v[7] & (kModShift | kModCtrl | kModAlt);
+  ev.key = KnownKey(v[6]) ? v[6] : kKeyOther;
+  ev.mods = v[7] & kModAll;
   ev.repeat = v[8] != 0;
   ev.wheel = v[9];
   return true;
