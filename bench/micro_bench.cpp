@@ -226,8 +226,11 @@ void BM_SaveLoad(benchmark::State& st) {
   kel::app::Game& g = *rig.game;
   g.s.SaveRec.Version = 91;
   for (auto _ : st) {
-    g.SaveLoad(1);
-    if (g.SaveLoad(0)) {
+    if (g.SaveLoad(1) != kel::app::SaveLoadResult::Saved) {
+      st.SkipWithError("the game was not saved");
+      return;
+    }
+    if (g.SaveLoad(0) != kel::app::SaveLoadResult::Loaded) {
       st.SkipWithError("the saved game did not load");
       return;
     }

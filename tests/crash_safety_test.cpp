@@ -216,10 +216,8 @@ Bytes SomeScores() {
 }
 
 // The game's two messages for records it could not write.
-const std::string kSaveFailed =
-    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B"
-    "\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82";
-const std::string kBestTimesFailed = "\xE8\xA8\x98\xE9\x8C\xB2\xE3\x82\x92" + kSaveFailed;
+const std::string kSaveFailed = "セーブできませんでした。";
+const std::string kBestTimesFailed = "記録を" + kSaveFailed;
 
 constexpr uid_t kNobody = 65534;
 

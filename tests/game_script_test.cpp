@@ -39,9 +39,7 @@ constexpr int kBoardX = 9, kBoardY = 12;
 constexpr int SlotX(int k, int scroll = 0) { return 13 + 68 * k - scroll; }
 constexpr int kSlotY = 288;
 
-const char kDamagedText[] =
-    "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C\xE5\xA3\x8A"
-    "\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
+const char kDamagedText[] = "セーブデータが壊れてます。";
 
 const Surface& Bmp(int id) { return platform::LoadBitmapResource(id); }
 

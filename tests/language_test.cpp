@@ -89,6 +89,18 @@ TEST(Catalogues, TheTemplateIsCurrentAndEveryCatalogueHasItAll) {
   }
 }
 
+// A text seen in a catalogue is found in the sources by a plain search: it is
+// written there as it reads, within one marked literal, not as escapes.
+TEST(Catalogues, EveryTextReadsInTheSourcesAsInTheCatalogue) {
+  const fs::path src = fs::path(KEL_SOURCE_DIR) / "src";
+  std::string sources;
+  for (const auto& e : fs::recursive_directory_iterator(src))
+    if (e.path().extension() == ".cpp") sources += Slurp(e.path());
+  const std::set<std::string> ids = Msgids(Slurp(fs::path(KEL_SOURCE_DIR) / "po" / "kel.pot"));
+  ASSERT_FALSE(ids.empty());
+  for (const std::string& id : ids) EXPECT_NE(sources.find("N_(\"" + id + "\")"), std::string::npos) << id;
+}
+
 TEST_F(SourceTexts, EachLanguageTranslatesEveryTextAndEachRowFits) {
   const fs::path locale = kel::platform::LocaleFolder(kel::platform::ProgramFolder());
   const std::set<std::string> ids = Msgids(Slurp(fs::path(KEL_SOURCE_DIR) / "po" / "kel.pot"));

@@ -219,7 +219,7 @@ TEST(MessageBox, LongTextIsBrokenToFitTheWindow) {
   const Font font{"", 12, false};
   MessageBoxView v(font);
   std::string text;
-  for (int i = 0; i < 12; ++i) text += "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96";  // 36 wide characters
+  for (int i = 0; i < 12; ++i) text += "セーブ";  // 36 wide characters
   v.Set(text, Ui::kWidth, Ui::kHeight);
   ASSERT_GT(v.Lines().size(), 1u);
   std::string joined;

@@ -397,6 +397,70 @@ TEST(BallChase, CaughtRunnerIsAwayForTwentyTicks) {
   EXPECT_EQ(sc.draws.taken, 2);
 }
 
+TEST(BallChase, CatchesWithinFourPixelsOnEachAxisAfterItsMove) {
+  struct Case {
+    int16_t fromX, fromY;  // the chaser's place before the tick, from its runner's
+    float step;            // ChaseStep; 0 keeps the chaser where it stands
+    float heading;         // on course, so a moving chaser goes straight
+    int afterX;            // its x from the runner after the move
+    bool caught;
+  };
+  const float left = static_cast<float>(0.0 + 3.14159265358979);  // as the wanted direction sums it
+  const Case cases[] = {
+      // Standing: the edge on each side of each axis, and the corners.
+      {4, 0, 0, 0, 4, true},
+      {5, 0, 0, 0, 5, false},
+      {-4, 0, 0, 0, -4, true},
+      {-5, 0, 0, 0, -5, false},
+      {0, 4, 0, 0, 0, true},
+      {0, 5, 0, 0, 0, false},
+      {0, -4, 0, 0, 0, true},
+      {0, -5, 0, 0, 0, false},
+      {0, 0, 0, 0, 0, true},
+      {4, 4, 0, 0, 4, true},
+      {-4, -4, 0, 0, -4, true},
+      {4, -4, 0, 0, 4, true},
+      {-4, 4, 0, 0, -4, true},
+      {5, 4, 0, 0, 5, false},
+      {4, 5, 0, 0, 4, false},
+      {-5, -4, 0, 0, -5, false},
+      {-4, -5, 0, 0, -4, false},
+      {5, 5, 0, 0, 5, false},
+      // Moving 8 pixels (ChaseStep 4): the distance that counts is the one after the move.
+      {-12, 0, 4, 0, -4, true},
+      {-13, 0, 4, 0, -5, false},
+      {12, 0, 4, left, 4, true},
+      {13, 0, 4, left, 5, false},
+      {-4, 0, 4, 0, 4, true},   // passed over it, just
+      {-3, 0, 4, 0, 5, false},  // passed over it, too far
+  };
+  for (const Case& c : cases) {
+    Scene sc = BallScene();
+    sc.s.ChaseStep = c.step;
+    ParkRunner(sc.s, 100, 100);
+    sc.s.SpritePos[3] = {static_cast<int16_t>(100 + c.fromX), static_cast<int16_t>(100 + c.fromY)};
+    sc.s.Heading[3] = c.heading;
+    sc.draws.values = {DrawFor(127, 255), DrawFor(63, 255)};
+    sc.Tick();
+    const std::string row =
+        std::to_string(c.fromX) + ", " + std::to_string(c.fromY) + " step " + std::to_string(c.step);
+    EXPECT_EQ(sc.s.SpritePos[3].X, 100 + c.afterX) << row;
+    EXPECT_EQ(sc.s.SpritePos[3].Y, 100 + c.fromY) << row;
+    if (c.caught) {
+      EXPECT_EQ(sc.s.SceneCount[0], 0) << row;
+      EXPECT_EQ(sc.s.SpritePos[0].X, 127) << row;
+      EXPECT_EQ(sc.s.SpritePos[0].Y, 63) << row;
+      EXPECT_FALSE(sc.Shows(kBlue)) << row;
+    } else {
+      EXPECT_EQ(sc.s.SceneCount[0], 20) << row;
+      EXPECT_EQ(sc.s.SpritePos[0].X, 100) << row;
+      EXPECT_EQ(sc.s.SpritePos[0].Y, 100) << row;
+    }
+    EXPECT_EQ(sc.draws.taken, c.caught ? 2 : 0) << row;
+    sc.draws.values.clear();  // a row not caught leaves its draws
+  }
+}
+
 TEST(BallChase, OtherPictureNumbersRunTheChase) {
   for (uint8_t picture : {0, 4, 255}) {
     Scene sc = BallScene();

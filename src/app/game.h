@@ -38,6 +38,10 @@ enum class Controls {
   Closed,          // the closing played: End and Load again
 };
 
+// What a SaveLoad did: a save was written or not, a load found a game or
+// a damaged file.
+enum class SaveLoadResult { Saved, NotSaved, Loaded, Damaged };
+
 // The face every text on the menus and the version line is printed in.
 using platform::kJapaneseFace;
 // The window's default face (tray slots and the clear screen).
@@ -88,9 +92,8 @@ class Game {
   void ShowClear();
   void StopPlay();
   void PlayClosing();
-  // kind 1 saves, 0 loads. True when it went wrong: a load found the save
-  // damaged, or a save could not be written.
-  bool SaveLoad(uint8_t kind);
+  // kind 1 saves (Saved or NotSaved), 0 loads (Loaded or Damaged).
+  SaveLoadResult SaveLoad(uint8_t kind);
 
   // Event handlers.
   void AnimationTick();
@@ -135,6 +138,7 @@ class Game {
   void BackToChoice();
   void ReturnToChoice(bool offerLoad);
   void BackToGame();
+  // True when the game was saved; when not, the record is as it was.
   bool SaveForQuit();
   void ContinueSaved();
   void LoadMenuBack();

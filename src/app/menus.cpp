@@ -12,21 +12,17 @@ namespace kel::app {
 namespace {
 
 const char* const kEndItems[4] = {
-    N_("\xE3\x81\x9D\xE3\x81\xAE\xE3\x81\xBE\xE3\x81\xBE\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B"),  // quit
-    N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\x97\xE3\x81\xA6\xE7\xB5\x82\xE3\x82\x8F\xE3\x82\x8B"),  // save
-                                                                                                             // and
-                                                                                                             // quit
-    N_("\xE5\x88\xA5\xE3\x81\xAE\xE7\xB5\xB5\xE3\x82\x92\xE9\x81\xB8\xE3\x81\xB6"),  // another picture
-    N_("\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F"),              // back
+    N_("そのまま終わる"),    // quit
+    N_("セーブして終わる"),  // save and quit
+    N_("別の絵を選ぶ"),      // another picture
+    N_("まちがえた"),        // back
 };
 const char* const kLoadItems[2] = {
-    N_("\xE5\x89\x8D\xE5\x9B\x9E\xE3\x81\xAE\xE7\xB6\x9A\xE3\x81\x8D\xE3\x82\x92\xE9\x81\x8A\xE3\x81\xB6"),  // continue
-    N_("\xE3\x81\xBE\xE3\x81\xA1\xE3\x81\x8C\xE3\x81\x88\xE3\x81\x9F"),  // back
+    N_("前回の続きを遊ぶ"),  // continue
+    N_("まちがえた"),        // back
 };
 // "Could not save."
-const char kSaveFailed[] =
-    N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x81\xA7\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93"
-       "\xE3\x81\xA7\xE3\x81\x97\xE3\x81\x9F\xE3\x80\x82");
+const char kSaveFailed[] = N_("セーブできませんでした。");
 
 constexpr platform::Color kMagenta = platform::Rgb(255, 0, 255);
 
@@ -143,7 +139,7 @@ void Game::ContinueSaved() {
   s.SceneCount = {};
   s.SpritePos = {};
   s.Paused = kFalse;
-  if (SaveLoad(0)) {
+  if (SaveLoad(0) == SaveLoadResult::Damaged) {
     ReturnToChoice(false);
     return;
   }

@@ -9,33 +9,31 @@ namespace kel::app {
 namespace {
 
 // "The save data is damaged."
-const char kDamaged[] =
-    N_("\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C\xE5\xA3\x8A"
-       "\xE3\x82\x8C\xE3\x81\xA6\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82");
+const char kDamaged[] = N_("セーブデータが壊れてます。");
 
 }  // namespace
 
 bool Game::SaveForQuit() {
   const SaveRecord before = s.SaveRec;
   s.SaveRec.Version = SavedVersion();
-  if (!SaveLoad(1)) return true;
+  if (SaveLoad(1) == SaveLoadResult::Saved) return true;
   // Nothing was saved: Load must not offer a game that is not on disk.
   s.SaveRec = before;
   return false;
 }
 
-bool Game::SaveLoad(uint8_t kind) {
+SaveLoadResult Game::SaveLoad(uint8_t kind) {
   if (kind == 1) {
     s.SaveRec.State = EncodeState(s.Pieces, ui.Rng(), ui.ClockSeed());
-    return !WriteRecordFile("save.dat", 0);
+    return WriteRecordFile("save.dat", 0) ? SaveLoadResult::Saved : SaveLoadResult::NotSaved;
   }
   ReadRecordFile("save.dat", 0);
   if (DecodeState(s) == LoadResult::Damaged) {
     ui.MessageBox(platform::Tr(kDamaged));
     Lblbutton[kLoad]->Enabled = false;
-    return true;
+    return SaveLoadResult::Damaged;
   }
-  return false;
+  return SaveLoadResult::Loaded;
 }
 
 void Game::Unload() {

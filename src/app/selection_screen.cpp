@@ -66,7 +66,7 @@ void Game::PrepareSelection(int arg) {
     render::DrawMasked(work3, 40, 5, 8, 8, Work(5).Image);
     BitBlt(Box(2).Image, 0, 0, 64, 64, work3, 0, 0, Rop::Copy);
     Box(2).Image.TextFont.Size = FontSize(48);
-    PrintAt(Box(2).Image, 0, 0, "\xEF\xBC\x9F");  // the full-width question mark
+    PrintAt(Box(2).Image, 0, 0, "？");  // the full-width question mark
     Box(2).Enabled = true;
   }
 

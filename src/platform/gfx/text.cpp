@@ -9,8 +9,7 @@
 
 namespace kel::platform {
 
-const char kJapaneseFace[] =
-    "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
+const char kJapaneseFace[] = "ＭＳ Ｐゴシック";
 const char kChineseFace[] = "WenQuanYi Micro Hei";
 
 namespace {
