@@ -11,6 +11,7 @@
 #include "platform/desktop/records_folder.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/desktop/user_folders.h"
 #include "platform/forms/ui.h"
 
 int main(int argc, char** argv) {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     // scenes' first heights differ from one start to the next.
     ui.Rng().Seed(backend.ClockSeed());
     app::Game game(ui, records);
+    game.settings = SettingsFile(platform::SettingsFolder());
     game.Main();
     ui.Run();
   }

@@ -26,6 +26,7 @@
   var wake = null;
   var canvas = null, ctx = null, image = null, image32 = null;
   var audio = null, sounds = new Map(), playing = null;
+  var stops = 0;  // a sound still being decoded when the sound stops never plays
   var stored = new Map();  // name -> "mtime size" of what the storage holds
   var storageTold = false;
   var running = false;
@@ -337,9 +338,17 @@
       };
       var known = sounds.get(wav);
       if (known) { play(known); return; }
-      var bytes = HEAPU8.slice(wav, wav + size);
-      audio.decodeAudioData(bytes.buffer).then(function (buffer) { sounds.set(wav, buffer); play(buffer); },
+      var bytes = HEAPU8.slice(wav, wav + size), asked = stops;
+      audio.decodeAudioData(bytes.buffer).then(function (buffer) {
+        sounds.set(wav, buffer);
+        if (asked === stops) play(buffer);
+      },
         function () { status('A sound could not be played.'); });
+    },
+    stopSound: function () {
+      ++stops;
+      if (playing) { try { playing.stop(); } catch (e) {} }
+      playing = null;
     },
     show: function () { canvas.hidden = false; },
     closed: function () {

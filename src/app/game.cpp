@@ -142,6 +142,7 @@ int Game::FontSize(double n) const {
 }
 
 void Game::Main() {
+  ReadSettings();
   // Records.
   ReadRecordFile("save.dat", 0);
   ReadRecordFile("score.dat", 1);
@@ -245,6 +246,14 @@ bool Game::ReadRecordFile(const char* name, int which) {
                  io.reason.c_str());
   }
   return false;
+}
+
+void Game::ReadSettings() {
+  if (!settings.Loaded()) {
+    const FileIo io = settings.Load();
+    if (!io.ok) std::fprintf(stderr, "kel: %s\n", io.reason.c_str());
+  }
+  ui.SetSoundOn(settings.Values().Sound);
 }
 
 bool Game::WriteRecordFile(const char* name, int which) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/layout.h"
+#include "core/settings.h"
 #include "core/state.h"
 #include "platform/host/backend.h"
 #include "platform/forms/controls.h"
@@ -60,6 +61,9 @@ class Game {
   platform::Ui& ui;
   std::filesystem::path Folder;  // where save.dat and score.dat live
   State s;
+  // The player's settings. Main reads them unless they were read already;
+  // with no folder they hold for this run only.
+  kel::SettingsFile settings;
 
   // Controls.
   platform::PictureBox picform{"picform", platform::kWhite};
@@ -153,6 +157,7 @@ class Game {
   // could not be read is not written for the rest of the run, and every
   // failure names its reason on stderr. True when it went well.
   bool ReadRecordFile(const char* name, int which);
+  void ReadSettings();
   bool WriteRecordFile(const char* name, int which);
   int16_t SavedVersion() const;
 

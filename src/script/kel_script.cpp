@@ -108,6 +108,7 @@ class Driver::Impl {
   platform::HeadlessBackend backend_;
   std::optional<uint64_t> seed_;
   std::string language_;
+  std::filesystem::path settingsFolder_;
   std::unique_ptr<platform::Ui> ui_;
   std::unique_ptr<app::Game> game_;
   int held_ = 0;
@@ -279,6 +280,8 @@ Json Driver::Impl::State() {
                 {"Index", f.index},
                 {"Shown", g.FocusShown()}};
   j["MenuRow"] = g.MenuRow();
+  const kel::Settings& v = g.settings.Values();
+  j["settings"] = {{"Sound", v.Sound}, {"Scale", v.Scale}};
   j["presents"] = ui_->Presents();
   return j;
 }
@@ -295,6 +298,16 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
     if (w.size() != 2) return "'language' takes one name (de, fr, zh_CN, C ...)";
     if (game_) return "'language' is a setting and goes before 'start'";
     language_ = platform::MessageLanguages(nullptr, w[1].c_str(), nullptr, nullptr);
+    return std::nullopt;
+  }
+  if (c == "settings") {
+    // The rest of the line, so a folder's name may hold spaces.
+    const size_t at = raw.find("settings") + 8;
+    const size_t from = raw.find_first_not_of(" \t", at);
+    const size_t to = raw.find_last_not_of(" \t\r");
+    if (w.size() < 2 || from == std::string::npos) return "'settings' takes a FOLDER";
+    if (game_) return "'settings' is a setting and goes before 'start'";
+    settingsFolder_ = raw.substr(from, to + 1 - from);
     return std::nullopt;
   }
   if (c == "start") {
@@ -314,6 +327,7 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
     }
     if (seed_) ui_->Rng().Seed(*seed_);
     game_ = std::make_unique<app::Game>(*ui_, dir_);
+    game_->settings = SettingsFile(settingsFolder_);
     game_->Main();
     Settle();
     return std::nullopt;

@@ -239,9 +239,15 @@ void Ui::Close() {
 }
 
 void Ui::PlaySound(int id) {
+  if (!soundOn_) return;
   if (keepSounds_) sounds_.push_back(id);
   Bytes b = LoadCustomResource(id, "QEB_SOUND");
   if (!b.empty()) backend_.PlaySound(b.data, b.size);
+}
+
+void Ui::SetSoundOn(bool on) {
+  if (soundOn_ && !on) backend_.StopSound();
+  soundOn_ = on;
 }
 
 std::vector<int> Ui::TakeSounds() {

@@ -75,7 +75,11 @@ class Ui {
   bool Closed() const { return closed_; }
 
   // Services.
+  // Plays nothing while the sound is off; turning it off silences the one
+  // playing.
   void PlaySound(int id);
+  void SetSoundOn(bool on);
+  bool SoundOn() const { return soundOn_; }
   // The sounds started are listed only when asked for (the scripted
   // driver reads them); a long game would otherwise gather them for ever.
   void KeepSounds(bool keep) { keepSounds_ = keep; }
@@ -130,6 +134,7 @@ class Ui {
   bool clicking_ = false;  // Click is pressing on a key's behalf
   std::vector<int> sounds_;
   bool keepSounds_ = false;
+  bool soundOn_ = true;
   std::unique_ptr<MessageBoxFace> box_;
   bool boxAdded_ = false;  // the box is among the window's children
   bool modal_ = false;

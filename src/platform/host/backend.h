@@ -71,6 +71,8 @@ class Backend {
 
   // Play a whole WAVE file held in memory; a new sound stops the last.
   virtual void PlaySound(const uint8_t* wav, size_t size) = 0;
+  // Silences the sound playing, if any.
+  virtual void StopSound() {}
   // At the exit: lets the sound playing end, waiting at most as long as it
   // still has to play, then lets the sound device go.
   virtual void FinishSound() {}

@@ -99,6 +99,7 @@ class SdlBackend : public Backend {
 
   void PlaySound(const uint8_t* wav, size_t size) override;
   void FinishSound() override;
+  void StopSound() override;
 
   ScreenInfo Screen() override;
   void PlaceWindow(int left, int top) override;
