@@ -40,7 +40,8 @@ using kel::platform::TextImage;
 // pixel (the browser's), and the Japanese face at each size, which takes
 // over a text the default face cannot show whole.
 std::vector<Font> GameFonts() {
-  const std::string jp = kel::app::kJapaneseFace, def = kel::app::kDefaultFace;
+  const std::string jp = kel::app::kJapaneseFace, def = kel::app::kDefaultFace,
+                    latin = kel::platform::kLatinFace;
   return {
       {jp, 9, false},
       {jp, 12, false},
@@ -55,6 +56,10 @@ std::vector<Font> GameFonts() {
       // The message box: its text in the menus' face, its caption and OK in
       // that face, bold, at 0.85 of the size.
       {jp, 12 * 0.85, true},
+      // The menus and the message box of the translations written in an
+      // alphabet.
+      {latin, 12, false},
+      {latin, 12 * 0.85, true},
   };
 }
 

@@ -43,8 +43,13 @@ enum class Controls {
 // a damaged file.
 enum class SaveLoadResult { Saved, NotSaved, Loaded, Damaged };
 
-// The face every text on the menus and the version line is printed in.
+// The face the version line and the clock are printed in, and the menus and
+// messages in Japanese and Chinese.
 using platform::kJapaneseFace;
+// The face of the menus, the messages and the help: the Japanese face, or
+// for a translation into a language written in an alphabet, one that has
+// its punctuation.
+const char* TextFace();
 // The window's default face (tray slots and the clear screen).
 extern const char kDefaultFace[];
 // The one-line credit under the version.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/text.h"
+#include "platform/gfx/text_wrap.h"
 #include "platform/host/i18n.h"
 
 namespace kel::app {
@@ -44,43 +45,6 @@ bool InRounded(int x, int y, int w, int h, int r) {
   return dx * dx + dy * dy <= r * r;
 }
 
-// The length of the UTF-8 character that starts with byte c (1 for a
-// stray byte, which the renderer then copes with).
-size_t CharLen(unsigned char c) {
-  if (c >= 0xF0 && c <= 0xF4) return 4;
-  if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
-  if (c >= 0xC2) return 2;
-  return 1;
-}
-
-int TextWidth(const Font& f, const std::string& s) { return RenderText(f, s).Width; }
-
-// Breaks text at its newlines and wherever a line would pass maxW pixels,
-// between characters (Japanese has no spaces to break at).
-std::vector<std::string> Wrap(const Font& f, const std::string& text, int maxW) {
-  std::vector<std::string> out;
-  std::string line;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == '\n') {
-      out.push_back(line);
-      line.clear();
-      ++i;
-      continue;
-    }
-    size_t n = std::min(CharLen(static_cast<unsigned char>(text[i])), text.size() - i);
-    std::string next = line + text.substr(i, n);
-    if (!line.empty() && TextWidth(f, next) > maxW) {
-      out.push_back(line);
-      line = text.substr(i, n);
-    } else {
-      line = std::move(next);
-    }
-    i += n;
-  }
-  if (!line.empty() || out.empty()) out.push_back(line);
-  return out;
-}
-
 void Mask(Surface& s, int x, int y, const TextImage& img, Color c) {
   platform::PaintMask(s, x, y, img.Width, img.Height, img.Mask, c);
 }
@@ -91,7 +55,8 @@ void MessageBoxView::Set(const std::string& text, int windowW, int windowH) {
   caption_ = Tr(N_("Kel"));
   pressed_ = false;
   const int maxBoxW = std::max(kMinW, windowW - 16 - kShadow);
-  lines_ = Wrap(font_, text, maxBoxW - 2 * kPadX);
+  lines_ = platform::WrapText(text, maxBoxW - 2 * kPadX,
+                              [this](const std::string& s) { return platform::TextWidth(font_, s); });
   int textW = 0;
   for (const auto& l : lines_) textW = std::max(textW, TextWidth(font_, l));
   const int lineH = std::max(RenderText(font_, "M").Height, 12);
