@@ -78,11 +78,26 @@ TEST(MessageLanguages, TheCataloguesHeaderSaysWhetherItsScriptIsAnAlphabet) {
   for (const Case& c : cases) EXPECT_EQ(kel::platform::CjkCatalogue(c.header), c.cjk) << c.header;
 }
 
+// The texts of a catalogue, a long one joined from the lines it is wrapped
+// over; the header (the empty text) left out.
 std::set<std::string> Msgids(const std::string& poText) {
   std::set<std::string> ids;
   std::istringstream ss(poText);
-  for (std::string line; std::getline(ss, line);)
-    if (line.rfind("msgid \"", 0) == 0 && line != "msgid \"\"") ids.insert(line.substr(7, line.size() - 8));
+  std::string id;
+  bool inId = false;
+  auto quoted = [](const std::string& l, size_t from) { return l.substr(from + 1, l.size() - from - 2); };
+  for (std::string line; std::getline(ss, line);) {
+    if (line.rfind("msgid \"", 0) == 0) {
+      id = quoted(line, 6);
+      inId = true;
+    } else if (inId && line.size() >= 2 && line.front() == '"') {
+      id += quoted(line, 0);
+    } else {
+      if (inId && !id.empty()) ids.insert(id);
+      inId = false;
+    }
+  }
+  if (inId && !id.empty()) ids.insert(id);
   return ids;
 }
 

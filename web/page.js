@@ -6,7 +6,7 @@
   'use strict';
   var W = 380, H = 390;
   // InputEvent::Kind
-  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8, WHEEL = 9;
+  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8, WHEEL = 9, KEY_UP = 10;
   // Key and KeyMod, generated from the game's key list (keys.js, ahead of
   // this file).
   var KEY = Module.kelKeys.KEY, MOD = Module.kelKeys.MOD;
@@ -16,6 +16,7 @@
     'Enter': KEY.RETURN, 'Escape': KEY.ESCAPE, ' ': KEY.SPACE, 'Tab': KEY.TAB,
     'ArrowLeft': KEY.LEFT, 'ArrowRight': KEY.RIGHT, 'ArrowUp': KEY.UP, 'ArrowDown': KEY.DOWN,
     'h': KEY.H, 'v': KEY.V, 'p': KEY.P, 's': KEY.S, 'l': KEY.L, 'q': KEY.Q,
+    'm': KEY.M, 'i': KEY.I, 'F1': KEY.F1, '?': KEY.QUESTION,
   };
   var LEFT = 1, RIGHT = 2, MIDDLE = 4;
   var RECORDS = '/kel';
@@ -148,6 +149,7 @@
     // Keys as the window hands them on: the ones the game knows by name, and
     // every other as "other", with Shift, Ctrl and Alt; a key held down is
     // one press, but for the arrows, which repeat.
+    var pressed = new Map();  // e.code -> the key its press was
     window.addEventListener('keydown', function (e) {
       gesture();
       if (e.isComposing) return;
@@ -161,7 +163,21 @@
       if (mine) e.preventDefault();
       var arrow = key === KEY.LEFT || key === KEY.RIGHT || key === KEY.UP || key === KEY.DOWN;
       if (e.repeat && !arrow) return;
+      // Its release is told by the key it pressed, whatever Shift does meanwhile.
+      if (key !== KEY.OTHER) pressed.set(e.code, key);
       push(KEY_DOWN, 0, 0, 0, 0, 1, key, mods, e.repeat);
+    });
+    window.addEventListener('keyup', function (e) {
+      if (!pressed.has(e.code)) return;
+      var key = pressed.get(e.code);
+      pressed.delete(e.code);
+      e.preventDefault();
+      push(KEY_UP, 0, 0, 0, 0, 1, key, 0, false);
+    });
+    // A key held as the page loses the keyboard is let go: no release comes.
+    window.addEventListener('blur', function () {
+      pressed.forEach(function (key) { push(KEY_UP, 0, 0, 0, 0, 1, key, 0, false); });
+      pressed.clear();
     });
 
     // The wheel over the window, in whole notches (a line or page wheel's,

@@ -21,7 +21,11 @@ const char kCredit[] = "A winter puzzle by the Kel team";
 const char* TextFace() { return platform::CjkTexts() ? kJapaneseFace : platform::kLatinFace; }
 
 Game::Game(platform::Ui& u, std::filesystem::path folder)
-    : ui(u), Folder(std::move(folder)), TimTime(u, "TimTime"), TimAnimation(u, "TimAnimation") {
+    : ui(u),
+      Folder(std::move(folder)),
+      TimTime(u, "TimTime"),
+      TimAnimation(u, "TimAnimation"),
+      TimNotice(u, "TimNotice") {
   BuildControls();
 }
 
@@ -136,6 +140,7 @@ void Game::BuildControls() {
   Hsr01.Scroll = scroll;
   ui.OnUnload = [this] { Unload(); };
   BuildKeyboard();
+  BuildAids();
   ui.UseMessageBox(std::make_unique<MessageBoxView>(platform::Font{TextFace(), 12, false}));
 }
 

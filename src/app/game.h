@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "app/help.h"
 #include "app/layout.h"
+#include "app/notice.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "platform/host/backend.h"
@@ -87,6 +89,14 @@ class Game {
   // tray's strip (so it scrolls and is cut with the slots).
   platform::FocusFrame FocusFrame{"FocusFrame"};
   platform::FocusFrame TrayFocusFrame{"TrayFocusFrame"};
+  // What a player may call up at any time (player_aids.cpp): the help over
+  // the window, the whole picture over the board while I is held, and a
+  // short notice over the board (the sound switched off or on) that
+  // TimNotice takes away again.
+  HelpView Help;
+  platform::SurfaceView Goal{"Goal"};
+  NoticeView Notice;
+  platform::Timer TimNotice;
 
   // Lets a tick redraw only what the animation changed.
   render::ComposeMemo composeMemo;
@@ -122,12 +132,23 @@ class Game {
   void KeyDown(const platform::InputEvent& ev);
   void TrayWheel(int notches);
   const kel::Focus& KeyFocus() const { return focus_; }
-  bool FocusShown() const { return focusShown_; }
+  // Whether the focus frame is drawn: the keys are in use, no menu is up
+  // and something answers where it is.
+  bool FocusShown() const { return FocusFrame.Visible || TrayFocusFrame.Visible; }
   int MenuRow() const { return menuRow_; }
+  // The help, the look at the goal and the sound (player_aids.cpp).
+  void OpenHelp();
+  void CloseHelp();
+  // Shows the goal over the board, only while a game is played; false hides it.
+  void ShowGoal(bool show);
+  void ToggleSound();
 
  private:
   void BuildControls();
   void BuildKeyboard();
+  void BuildAids();
+  // The keys the help, the goal and the sound answer to; true when taken.
+  bool AidKey(const platform::InputEvent& ev);
   void MenuKey(const platform::InputEvent& ev);
   void PressAtFocus(int button);
   void PressHotSpot(int index);

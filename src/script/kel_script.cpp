@@ -187,8 +187,8 @@ void Driver::Impl::Input(platform::InputEvent::Kind kind, int x, int y, int butt
 
 void Driver::Impl::Wait(uint64_t ms) {
   uint64_t target = backend_.NowMs() + ms;
-  // A message box holds the timers: time passes, nothing fires.
-  while (ui_ && !ui_->Closed() && !ui_->ShowingMessage()) {
+  // A message box or the help holds the timers: time passes, nothing fires.
+  while (ui_ && !ui_->Closed() && !ui_->TimersHeld()) {
     uint64_t next = ui_->NextDue();
     if (next > target) break;
     backend_.SetNow(std::max(next, backend_.NowMs()));
@@ -278,10 +278,17 @@ Json Driver::Impl::State() {
                          : f.area == kel::Focus::Tray ? "tray"
                                                       : "buttons"},
                 {"Index", f.index},
-                {"Shown", g.FocusShown()}};
+                {"Shown", g.FocusShown()},
+                {"Last", f.last}};
   j["MenuRow"] = g.MenuRow();
   const kel::Settings& v = g.settings.Values();
   j["settings"] = {{"Sound", v.Sound}, {"Scale", v.Scale}};
+  j["Help"] = {{"Visible", g.Help.Visible}};
+  j["Goal"] = {{"Visible", g.Goal.Visible}};
+  Json notice = Json::array();
+  if (g.Notice.Visible)
+    for (const auto& l : g.Notice.Lines()) notice.push_back(Text(l));
+  j["Notice"] = notice;
   j["presents"] = ui_->Presents();
   return j;
 }
@@ -374,8 +381,9 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
     Input(platform::InputEvent::Moved, static_cast<int>(x), static_cast<int>(y), 0, held_, 0);
     return std::nullopt;
   }
-  if (c == "key") {
-    if (w.size() != 2) return "'key' takes a NAME, e.g. return, space, left, tab, h, ctrl+q, shift+tab";
+  if (c == "key" || c == "keyup") {
+    if (w.size() != 2)
+      return "'" + c + "' takes a NAME, e.g. return, space, left, tab, h, i, f1, ctrl+q, shift+tab";
     // Modifiers first, joined by '+': ctrl+q, shift+tab.
     std::string name = w[1];
     int mods = 0;
@@ -390,7 +398,7 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
     if (!key) return "unknown key '" + w[1] + "'";
     if (ui_->Closed()) return std::nullopt;
     platform::InputEvent ev;
-    ev.kind = platform::InputEvent::KeyDown;
+    ev.kind = c == "key" ? platform::InputEvent::KeyDown : platform::InputEvent::KeyUp;
     ev.key = *key;
     ev.mods = mods;
     ui_->Dispatch(ev);
@@ -427,8 +435,8 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
                          : w[1] == "clock"   ? &game_->TimTime
                                              : nullptr;
     if (!t) return "'tick' takes animation or clock";
-    // Under a message box the timers wait.
-    for (long long i = 0; i < n && !ui_->Closed() && !ui_->ShowingMessage() && t->Enabled(); ++i) {
+    // Under a message box or the help the timers wait.
+    for (long long i = 0; i < n && !ui_->Closed() && !ui_->TimersHeld() && t->Enabled(); ++i) {
       if (t->Tick) t->Tick();
       Settle();
     }

@@ -69,7 +69,7 @@ float XftDpi(const char* resources);
 void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst, int dstPitch);
 
 // The game's key for an SDL key code; kKeyOther for one it does not know.
-Key KeyFromSdl(int keycode);
+Key KeyFromSdl(int keycode, bool shift = false);
 
 class SdlBackend : public Backend {
  public:

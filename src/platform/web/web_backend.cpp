@@ -40,7 +40,7 @@ bool WebBackend::PollEvent(InputEvent& ev) {
   ev = InputEvent{};
   // The same numbers as InputEvent::Kind in page.js; Key and KeyMod are
   // generated for it from the key list.
-  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::Wheel ? static_cast<InputEvent::Kind>(v[0])
+  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::KeyUp ? static_cast<InputEvent::Kind>(v[0])
                                                                   : InputEvent::None;
   ev.x = v[1];
   ev.y = v[2];
