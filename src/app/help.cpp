@@ -1,6 +1,7 @@
 #include "app/help.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/skin_style.h"
 #include "platform/gfx/text.h"
@@ -55,10 +56,13 @@ const Row kRows[] = {
 constexpr Color kStepColour[3] = {Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(0, 0, 255)};
 
 constexpr int kMargin = 6;  // of the window around the card
-constexpr int kBarH = 20;
+constexpr int kBarH = 23;
+constexpr int kSnowDepth = 4;  // the snow along the bar's top, at its deepest
 constexpr int kPadX = 10;
-constexpr int kBadge = 13;   // a step's round badge
-constexpr int kKeyGap = 10;  // between a key's name and what it does
+constexpr int kBadge = 13;  // a step's round badge
+constexpr int kKeyGap = 8;  // between a key's cap and what it does
+constexpr int kCapPad = 3;  // the key's name in from its cap's sides
+constexpr Color kCap = Rgb(0xF2, 0xF6, 0xFA);
 constexpr Color kHintGray = Rgb(0x70, 0x78, 0x80);
 // The print sizes tried, largest first (12, 11 and 10 pixels at 96 dpi),
 // each with up to this many pixels between its lines.
@@ -68,7 +72,8 @@ constexpr int kMostLeading = 3;
 void Badge(Surface& s, int x, int y, int n, Color c, const Font& bold) {
   for (int dy = 0; dy < kBadge; ++dy)
     for (int dx = 0; dx < kBadge; ++dx)
-      if (InRounded(dx, dy, kBadge, kBadge, kBadge / 2)) s.Set(x + dx, y + dy, c);
+      if (InRounded(dx, dy, kBadge, kBadge, kBadge / 2) && s.Contains(x + dx, y + dy))
+        s.Set(x + dx, y + dy, c);
   const std::string digit(1, static_cast<char>('0' + n));
   Font small = bold;
   small.Size = bold.Size * 0.85;
@@ -104,6 +109,7 @@ void HelpView::Build(const char* face, int windowW, int windowH) {
 
 bool HelpView::Lay(const char* face, double size, int leading) {
   const Font body{face, size, false}, bold{face, size, true}, title{face, 12 * 0.85, true};
+  size_ = size;
   DrawCard(image_, card_.w, card_.h, kBarH, inside_);
   lines_.clear();
 
@@ -129,7 +135,10 @@ bool HelpView::Lay(const char* face, double size, int leading) {
   int y = kBarH + 6, step = 0;
   for (const Row& r : kRows) {
     switch (r.kind) {
-      case Row::Title: DrawCaption(image_, kPadX, kBarH, title, Tr(r.text)); break;
+      case Row::Title:
+        DrawSnowCap();
+        DrawCaption(image_, kPadX, kBarH, title, Tr(r.text), kSnowDepth);
+        break;
       case Row::Heading:
         if (y > kBarH + 6) y += 4;
         y = put(Tr(r.text), left, y, right - left, bold, kBrickDark);
@@ -144,8 +153,19 @@ bool HelpView::Lay(const char* face, double size, int leading) {
         break;
       case Row::Text: y = put(Tr(r.text), left, y, right - left, body, kInk) + 2; break;
       case Row::Key: {
-        put(r.keyNamed ? Tr(r.text) : r.text, left, y, keyW, bold, kInk);
-        y = put(Tr(r.meaning), left + keyW + kKeyGap, y, right - left - keyW - kKeyGap, body, kInk);
+        // The key's name on a cap of snow, as the buttons' faces have.
+        const std::string name = r.keyNamed ? Tr(r.text) : r.text;
+        const int w = platform::TextWidth(bold, name) + 2 * kCapPad;
+        for (int dy = 0; dy < lineH - 1; ++dy)
+          for (int dx = 0; dx < w; ++dx) {
+            // A layout that overflows is tried and dropped: never drawn past the card.
+            if (!InRounded(dx, dy, w, lineH - 1, 3) || !image_.Contains(left + dx, y + dy)) continue;
+            const bool rim = !InRounded(dx - 1, dy - 1, w - 2, lineH - 3, 2);
+            image_.Set(left + dx, y + dy, rim ? kSnowDeep : dy >= lineH - 4 ? kSnowShade : kCap);
+          }
+        put(name, left + kCapPad, y, keyW, bold, kInk);
+        const int at = left + keyW + 2 * kCapPad + kKeyGap;
+        y = put(Tr(r.meaning), at, y, right - at, body, kInk);
         break;
       }
       case Row::Hint: {
@@ -160,6 +180,20 @@ bool HelpView::Lay(const char* face, double size, int leading) {
     }
   }
   return textBottom_ + 4 <= hintTop_;
+}
+
+void HelpView::DrawSnowCap() {
+  // Snow lying along the top of the caption bar, in soft heaps, as it lies
+  // on the skin's bricks.
+  for (int x = 0; x < card_.w; ++x) {
+    const double heap = kSnowDepth - 1.5 + 1.0 * std::sin(x * 0.21) + 0.5 * std::sin(x * 0.057 + 1.3);
+    const int depth = static_cast<int>(std::lround(heap));
+    for (int y = 1; y <= depth; ++y) {
+      if (!inside_[static_cast<size_t>(y) * card_.w + x]) continue;
+      if (!InRounded(x - 1, y - 1, card_.w - 2, card_.h - 2, kRadius - 1)) continue;  // the outline stays
+      image_.Set(x, y, y == depth ? kSnowShade : kSnow);
+    }
+  }
 }
 
 void HelpView::AddPaintState(platform::PaintState& st) const { st.Add(version_); }

@@ -29,6 +29,8 @@ class HelpView : public platform::Control {
   bool Built() const { return !image_.Empty(); }
 
   const std::vector<Line>& Lines() const { return lines_; }
+  // The print size the texts fit in (points).
+  double PrintSize() const { return size_; }
   // The card, in the view's pixels, and the lowest pixel its texts reach.
   const platform::Rect& Card() const { return card_; }
   int TextBottom() const { return textBottom_; }
@@ -45,7 +47,9 @@ class HelpView : public platform::Control {
   platform::Rect card_;
   // Lays the texts out at one print size; false when they overflow.
   bool Lay(const char* face, double size, int leading);
+  void DrawSnowCap();
 
+  double size_ = 0;
   int textBottom_ = 0;
   int hintTop_ = 0;
   uint64_t version_ = 0;

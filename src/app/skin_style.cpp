@@ -34,9 +34,9 @@ void Ink(platform::Surface& s, int x, int y, const platform::TextImage& img, Col
 }
 
 void DrawCaption(platform::Surface& image, int x, int barH, const platform::Font& bold,
-                 const std::string& text) {
+                 const std::string& text, int top) {
   // Rendered anew for each stroke: the text layer keeps only its latest texts.
-  const int y = (barH - platform::RenderText(bold, text).Height) / 2;
+  const int y = top + (barH - top - platform::RenderText(bold, text).Height) / 2;
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
       if (dx || dy) Ink(image, x + dx, y + dy, platform::RenderText(bold, text), kBrickDark);

@@ -37,9 +37,9 @@ void DrawCard(platform::Surface& image, int w, int h, int barH, std::vector<uint
 void Ink(platform::Surface& s, int x, int y, const platform::TextImage& img, Color c);
 
 // A caption in the bar of a card: white with a dark rim, from x, centred
-// in the bar's height.
+// in the bar's height below `top`.
 void DrawCaption(platform::Surface& image, int x, int barH, const platform::Font& bold,
-                 const std::string& text);
+                 const std::string& text, int top = 0);
 
 // Half as bright: what lies under a card's shadow or around a card that
 // holds the window.
