@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real window by keyboard and wheel, in German from a locale that is not
-# generated on the machine: keys choose the moon (Tab, Tab, Return), Start
+# generated on the machine: keys choose the moon (Tab, Return), Start
 # it (S) and place a tile (Return, Up, Return, Return); a wheel notch over
 # the tray moves the strip by 68 pixels; Q opens the End menu in German as
 # the headless game draws it, Escape leaves it, and Q, Down, Return quits.
