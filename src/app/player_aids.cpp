@@ -65,6 +65,7 @@ bool Game::AidKey(const InputEvent& ev) {
     return true;  // nothing else answers while it is up
   }
   if (ev.key != platform::kKeyI) ShowGoal(false);
+  // Held down, each acts once.
   if (ev.repeat)
     return ev.key == platform::kKeyI || ev.key == platform::kKeyM || ev.key == platform::kKeyF1 ||
            ev.key == platform::kKeyQuestion;

@@ -136,7 +136,8 @@ uint64_t Ui::NextDue() const {
 }
 
 void Ui::FireDueTimers() {
-  // A modal box holds the timers: none fires until it is dismissed.
+  // A modal box holds the timers, and so does a screen held over the window:
+  // none fires until it is gone.
   if (closed_ || modal_ || held_) return;
   uint64_t now = Now();
   std::vector<Timer*> due;
