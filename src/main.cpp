@@ -12,6 +12,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_text.h"
 #include "platform/desktop/single_instance.h"
+#include "platform/desktop/user_folders.h"
 #include "platform/forms/ui.h"
 
 int main(int argc, char** argv) {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     // scenes' first heights differ from one start to the next.
     ui.Rng().Seed(backend.ClockSeed());
     app::Game game(ui, records);
+    game.settings = SettingsFile(platform::SettingsFolder());
     game.Main();
     ui.Run();
   }

@@ -63,7 +63,7 @@ TEST(CommandLine, HelpNamesTheKeysAndTheRecords) {
   const std::string h = kel::app::HelpText();
   EXPECT_EQ(h.rfind(kel::app::UsageText(), 0), 0u);
   for (const char* word : {"--version", "Enter", "Escape", "Tab", "Ctrl+Q", "save.dat", "score.dat",
-                           "~/.local/share/kel", "wheel"})
+                           "~/.local/share/kel", "wheel", "F1", "settings.conf"})
     EXPECT_NE(h.find(word), std::string::npos) << word;
   for (const std::string& line : [&] {
          std::vector<std::string> v;

@@ -222,6 +222,10 @@ TEST(Keys, EachSdlKeyIsTheGamesKeyOfTheSameMeaning) {
       {SDLK_s, kKeyS},
       {SDLK_l, kKeyL},
       {SDLK_q, kKeyQ},
+      {SDLK_m, kKeyM},
+      {SDLK_i, kKeyI},
+      {SDLK_F1, kKeyF1},
+      {SDLK_QUESTION, kKeyQuestion},
       // Not the game's, some with names like its keys'.
       {SDLK_UNKNOWN, kKeyOther},
       {SDLK_a, kKeyOther},
@@ -229,10 +233,18 @@ TEST(Keys, EachSdlKeyIsTheGamesKeyOfTheSameMeaning) {
       {SDLK_KP_SPACE, kKeyOther},
       {SDLK_KP_4, kKeyOther},
       {SDLK_LSHIFT, kKeyOther},
-      {SDLK_F1, kKeyOther},
+      {SDLK_F2, kKeyOther},
+      {SDLK_SLASH, kKeyOther},
       {0x00E9, kKeyOther},  // a letter of another layout
   };
   for (const Case& c : cases) EXPECT_EQ(KeyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
+  // The question mark where a layout puts it under Shift; Shift changes no
+  // other key.
+  EXPECT_EQ(KeyFromSdl(SDLK_SLASH, true), kKeyQuestion);
+  EXPECT_EQ(KeyFromSdl(0x00DF, true), kKeyQuestion);  // ß
+  EXPECT_EQ(KeyFromSdl(SDLK_QUESTION, true), kKeyQuestion);
+  EXPECT_EQ(KeyFromSdl(SDLK_i, true), kKeyI);
+  EXPECT_EQ(KeyFromSdl(SDLK_COMMA, true), kKeyOther);
 }
 
 TEST(Keys, EveryKeyOfTheListHasOneNameOfEachKind) {

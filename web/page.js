@@ -7,7 +7,7 @@
   'use strict';
   var W = 380, H = 390;
   // InputEvent::Kind
-  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8, WHEEL = 9;
+  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8, WHEEL = 9, KEY_UP = 10;
   // Key and KeyMod, generated from the game's key list (keys.js, ahead of
   // this file).
   var KEY = Module.kelKeys.KEY, MOD = Module.kelKeys.MOD;
@@ -17,6 +17,7 @@
     'Enter': KEY.RETURN, 'Escape': KEY.ESCAPE, ' ': KEY.SPACE, 'Tab': KEY.TAB,
     'ArrowLeft': KEY.LEFT, 'ArrowRight': KEY.RIGHT, 'ArrowUp': KEY.UP, 'ArrowDown': KEY.DOWN,
     'h': KEY.H, 'v': KEY.V, 'p': KEY.P, 's': KEY.S, 'l': KEY.L, 'q': KEY.Q,
+    'm': KEY.M, 'i': KEY.I, 'F1': KEY.F1, '?': KEY.QUESTION,
   };
   var LEFT = 1, RIGHT = 2, MIDDLE = 4;
   var RECORDS = '/kel';
@@ -30,6 +31,7 @@
   var wake = null, waker;  // waker: a worker that keeps time while the tab is hidden
   var canvas = document.getElementById('kel'), ctx = null, image = null;
   var audio = null, sounds = new Map(), playing = null;
+  var stops = 0;  // a sound still being decoded when the sound stops never plays
   var store = null;        // the browser's storage, when it lets the records be read
   var stored = new Map();  // record name -> the base64 the storage holds
   var held = new Set();    // stored records that could not be read: left alone until the game writes them
@@ -183,6 +185,7 @@
     // Keys as the window hands them on: the ones the game knows by name, and
     // every other as "other", with Shift, Ctrl and Alt; a key held down is
     // one press, but for the arrows, which repeat.
+    var pressed = new Map();  // e.code -> the key its press was
     window.addEventListener('keydown', function (e) {
       gesture();
       if (e.isComposing) return;
@@ -196,7 +199,21 @@
       if (mine) e.preventDefault();
       var arrow = key === KEY.LEFT || key === KEY.RIGHT || key === KEY.UP || key === KEY.DOWN;
       if (e.repeat && !arrow) return;
+      // Its release is told by the key it pressed, whatever Shift does meanwhile.
+      if (key !== KEY.OTHER) pressed.set(e.code, key);
       push(KEY_DOWN, 0, 0, 0, 0, 1, key, mods, e.repeat);
+    });
+    window.addEventListener('keyup', function (e) {
+      if (!pressed.has(e.code)) return;
+      var key = pressed.get(e.code);
+      pressed.delete(e.code);
+      e.preventDefault();
+      push(KEY_UP, 0, 0, 0, 0, 1, key, 0, false);
+    });
+    // A key held as the page loses the keyboard is let go: no release comes.
+    window.addEventListener('blur', function () {
+      pressed.forEach(function (key) { push(KEY_UP, 0, 0, 0, 0, 1, key, 0, false); });
+      pressed.clear();
     });
 
     // The wheel over the window, in whole notches (a line or page wheel's,
@@ -522,9 +539,17 @@
       };
       var known = sounds.get(wav);
       if (known) { play(known); return; }
-      var bytes = HEAPU8.slice(wav, wav + size);
-      audio.decodeAudioData(bytes.buffer).then(function (buffer) { sounds.set(wav, buffer); play(buffer); },
+      var bytes = HEAPU8.slice(wav, wav + size), asked = stops;
+      audio.decodeAudioData(bytes.buffer).then(function (buffer) {
+        sounds.set(wav, buffer);
+        if (asked === stops) play(buffer);
+      },
         function (e) { tell('sound', 'a sound could not be decoded: ' + e); });
+    },
+    stopSound: function () {
+      ++stops;
+      if (playing) { try { playing.stop(); } catch (e) {} }
+      playing = null;
     },
     show: function () {
       canvas.hidden = false;

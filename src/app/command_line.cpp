@@ -31,7 +31,8 @@ std::string HelpText() {
   return UsageText() +
          "\n"
          "A winter-holiday tile puzzle. Choose a picture in the tray, press Start, and\n"
-         "put its sixteen tiles back on the board, each the right way round.\n"
+         "put its sixteen tiles back on the board, each the right way round. In the\n"
+         "game, F1 shows how to play.\n"
          "\n"
          "Options:\n"
          "  -h, --help      show this help and exit\n"
@@ -52,9 +53,13 @@ std::string HelpText() {
          "  L               the Load menu\n"
          "  Q, Ctrl+Q       the End menu (before a game: quit)\n"
          "  Up, Down, Enter in a menu: choose a row\n"
+         "  F1, ?           the help, in the game's language\n"
+         "  I (held)        the whole picture over the board, while held\n"
+         "  M               every sound off, or on again\n"
          "\n"
          "Records: save.dat and score.dat are kept beside the program when it may\n"
          "write there, otherwise in $XDG_DATA_HOME/kel (~/.local/share/kel).\n"
+         "Settings (the sound): $XDG_CONFIG_HOME/kel/settings.conf (~/.config/kel).\n"
          "\n"
          "The menus speak the desktop's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG):\n"
          "Japanese, English, German, French, Spanish or Simplified Chinese.\n";

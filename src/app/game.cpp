@@ -6,6 +6,7 @@
 #include "app/draw.h"
 #include "app/message_box.h"
 #include "core/records.h"
+#include "platform/host/i18n.h"
 #include "platform/host/resources.h"
 #include "platform/gfx/text.h"
 #include "render/scenes.h"
@@ -17,8 +18,14 @@ using platform::Rop;
 const char kDefaultFace[] = "Open Sans Condensed";
 const char kCredit[] = "A winter puzzle by the Kel team";
 
+const char* TextFace() { return platform::CjkTexts() ? kJapaneseFace : platform::kLatinFace; }
+
 Game::Game(platform::Ui& u, std::filesystem::path folder)
-    : ui(u), Folder(std::move(folder)), TimTime(u, "TimTime"), TimAnimation(u, "TimAnimation") {
+    : ui(u),
+      Folder(std::move(folder)),
+      TimTime(u, "TimTime"),
+      TimAnimation(u, "TimAnimation"),
+      TimNotice(u, "TimNotice") {
   BuildControls();
 }
 
@@ -133,7 +140,8 @@ void Game::BuildControls() {
   Hsr01.Scroll = scroll;
   ui.OnUnload = [this] { Unload(); };
   BuildKeyboard();
-  ui.UseMessageBox(std::make_unique<MessageBoxView>(platform::Font{kJapaneseFace, 12, false}));
+  BuildAids();
+  ui.UseMessageBox(std::make_unique<MessageBoxView>(platform::Font{TextFace(), 12, false}));
 }
 
 int Game::FontSize(double n) const {
@@ -142,6 +150,7 @@ int Game::FontSize(double n) const {
 }
 
 void Game::Main() {
+  ReadSettings();
   // Records.
   ReadRecordFile("save.dat", 0);
   ReadRecordFile("score.dat", 1);
@@ -245,6 +254,14 @@ bool Game::ReadRecordFile(const char* name, int which) {
                  io.reason.c_str());
   }
   return false;
+}
+
+void Game::ReadSettings() {
+  if (!settings.Loaded()) {
+    const FileIo io = settings.Load();
+    if (!io.ok) std::fprintf(stderr, "kel: %s\n", io.reason.c_str());
+  }
+  ui.SetSoundOn(settings.Values().Sound);
 }
 
 bool Game::WriteRecordFile(const char* name, int which) {

@@ -96,6 +96,7 @@ class Driver::Impl {
   Result Second(const Words& w);
   Result MessageBoxes(const Words& w);
   Result Language(const Words& w);
+  Result SettingsFolder(const Words& w);
   Result Start(const Words& w);
   // Input.
   Result Down(const Words& w);
@@ -105,6 +106,8 @@ class Driver::Impl {
   Result Move(const Words& w);
   Result Moved(const Words& w);
   Result Key(const Words& w);
+  Result KeyUp(const Words& w);
+  Result KeyEvent(const Words& w, platform::InputEvent::Kind kind);
   Result Wheel(const Words& w);
   // Time.
   Result WaitFor(const Words& w);
@@ -138,6 +141,8 @@ class Driver::Impl {
   platform::HeadlessBackend backend_;
   std::optional<uint64_t> seed_;
   std::string language_;
+  std::filesystem::path settingsFolder_;
+  std::string raw_;  // the line being read, for a folder's name with spaces
   std::unique_ptr<platform::Ui> ui_;
   std::unique_ptr<app::Game> game_;
   int held_ = 0;
@@ -214,6 +219,7 @@ const Driver::Impl::Command Driver::Impl::kCommands[] = {
     {Command::kSetting, "second", &Impl::Second},
     {Command::kSetting, "messagebox", &Impl::MessageBoxes},
     {Command::kSetting, "language", &Impl::Language},
+    {Command::kSetting, "settings", &Impl::SettingsFolder},
     {Command::kStart, "start", &Impl::Start},
     {Command::kGame, "down", &Impl::Down},
     {Command::kGame, "up", &Impl::Up},
@@ -222,6 +228,7 @@ const Driver::Impl::Command Driver::Impl::kCommands[] = {
     {Command::kGame, "move", &Impl::Move},
     {Command::kGame, "moved", &Impl::Moved},
     {Command::kGame, "key", &Impl::Key},
+    {Command::kGame, "keyup", &Impl::KeyUp},
     {Command::kGame, "wheel", &Impl::Wheel},
     {Command::kGame, "wait", &Impl::WaitFor},
     {Command::kGame, "tick", &Impl::Tick},
@@ -234,6 +241,7 @@ const Driver::Impl::Command Driver::Impl::kCommands[] = {
 };
 
 std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
+  raw_ = raw;
   std::istringstream ss(raw);
   Words w;
   for (std::string t; ss >> t;) w.push_back(t);
@@ -300,6 +308,16 @@ auto Driver::Impl::Language(const Words& w) -> Result {
   return std::nullopt;
 }
 
+auto Driver::Impl::SettingsFolder(const Words& w) -> Result {
+  // The rest of the line, so a folder's name may hold spaces.
+  const size_t at = raw_.find("settings") + 8;
+  const size_t from = raw_.find_first_not_of(" \t", at);
+  const size_t to = raw_.find_last_not_of(" \t\r");
+  if (w.size() < 2 || from == std::string::npos) return "'settings' takes a FOLDER";
+  settingsFolder_ = raw_.substr(from, to + 1 - from);
+  return std::nullopt;
+}
+
 auto Driver::Impl::Start(const Words& w) -> Result {
   if (w.size() != 1) return "'start' takes nothing";
   if (game_) return "'start' was given already";
@@ -317,6 +335,7 @@ auto Driver::Impl::Start(const Words& w) -> Result {
   }
   if (seed_) ui_->Rng().Seed(*seed_);
   game_ = std::make_unique<app::Game>(*ui_, dir_);
+  game_->settings = SettingsFile(settingsFolder_);
   game_->Main();
   Settle();
   return std::nullopt;
@@ -401,8 +420,13 @@ auto Driver::Impl::Moved(const Words& w) -> Result {
   return std::nullopt;
 }
 
-auto Driver::Impl::Key(const Words& w) -> Result {
-  if (w.size() != 2) return "'key' takes a NAME, e.g. return, space, left, tab, h, ctrl+q, shift+tab";
+auto Driver::Impl::Key(const Words& w) -> Result { return KeyEvent(w, platform::InputEvent::KeyDown); }
+
+auto Driver::Impl::KeyUp(const Words& w) -> Result { return KeyEvent(w, platform::InputEvent::KeyUp); }
+
+auto Driver::Impl::KeyEvent(const Words& w, platform::InputEvent::Kind kind) -> Result {
+  if (w.size() != 2)
+    return "'" + w[0] + "' takes a NAME, e.g. return, space, left, tab, h, i, f1, ctrl+q, shift+tab";
   // Modifiers first, joined by '+': ctrl+q, shift+tab.
   std::string name = w[1];
   int mods = 0;
@@ -417,7 +441,7 @@ auto Driver::Impl::Key(const Words& w) -> Result {
   if (!key) return "unknown key '" + w[1] + "'";
   if (ui_->Closed()) return std::nullopt;
   platform::InputEvent ev;
-  ev.kind = platform::InputEvent::KeyDown;
+  ev.kind = kind;
   ev.key = *key;
   ev.mods = mods;
   ui_->Dispatch(ev);
@@ -462,8 +486,8 @@ auto Driver::Impl::Tick(const Words& w) -> Result {
                        : w[1] == "clock"   ? &game_->TimTime
                                            : nullptr;
   if (!t) return "'tick' takes animation or clock";
-  // Under a message box the timers wait.
-  for (long long i = 0; i < n && !ui_->Closed() && !ui_->ShowingMessage() && t->Enabled(); ++i) {
+  // Under a message box or the help the timers wait.
+  for (long long i = 0; i < n && !ui_->Closed() && !ui_->TimersHeld() && t->Enabled(); ++i) {
     if (t->Tick) t->Tick();
     Settle();
   }
@@ -542,8 +566,8 @@ void Driver::Impl::Input(platform::InputEvent::Kind kind, int x, int y, int butt
 
 void Driver::Impl::Wait(uint64_t ms) {
   uint64_t target = backend_.NowMs() + ms;
-  // A message box holds the timers: time passes, nothing fires.
-  while (ui_ && !ui_->Closed() && !ui_->ShowingMessage()) {
+  // A message box or the help holds the timers: time passes, nothing fires.
+  while (ui_ && !ui_->Closed() && !ui_->TimersHeld()) {
     uint64_t next = ui_->NextDue();
     if (next > target) break;
     backend_.SetNow(std::max(next, backend_.NowMs()));
@@ -633,8 +657,17 @@ Json Driver::Impl::State() {
                          : f.area == kel::Focus::Tray ? "tray"
                                                       : "buttons"},
                 {"Index", f.index},
-                {"Shown", g.FocusShown()}};
+                {"Shown", g.FocusShown()},
+                {"Last", f.last}};
   j["MenuRow"] = g.MenuRow();
+  const kel::Settings& v = g.settings.Values();
+  j["settings"] = {{"Sound", v.Sound}, {"Scale", v.Scale}};
+  j["Help"] = {{"Visible", g.Help.Visible}};
+  j["Goal"] = {{"Visible", g.Goal.Visible}};
+  Json notice = Json::array();
+  if (g.Notice.Visible)
+    for (const auto& l : g.Notice.Lines()) notice.push_back(Text(l));
+  j["Notice"] = notice;
   j["presents"] = ui_->Presents();
   return j;
 }

@@ -43,15 +43,17 @@ stays_asleep() {
 
 # A private X server (arguments: its screen, by default 1280x1024 at 24
 # bits); it finds a free display number itself and tells us which. The game
-# gets the X11 video driver, no sound card, and a lock and socket of its own
-# apart from any copy the developer is running.
+# gets the X11 video driver, no sound card, a lock and socket of its own
+# apart from any copy the developer is running, and settings of its own
+# apart from the developer's.
 start_xvfb() {
   (($#)) || set -- -screen 0 1280x1024x24
   mkfifo "$work/displayfd"
   Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
   bg+=($!)
   read -r -t 15 n <"$work/displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run
+  export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run \
+    XDG_CONFIG_HOME=$work/config
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 }
 

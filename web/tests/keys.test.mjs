@@ -1,7 +1,7 @@
 // The keys and the wheel as on the desktop: every key the game knows handed
 // on with its modifiers, a held key once but for the arrows; then a game in
-// German (the browser's language) by keyboard: Tab, Tab, Enter choose the
-// first picture, S deals, a wheel notch over the tray moves the strip one
+// German (the browser's language) by keyboard: Tab (which shows the focus on
+// the first thumbnail) and Enter choose the first picture, S deals, a wheel notch over the tray moves the strip one
 // slot, Q opens the End menu as the desktop draws it in German, Escape
 // leaves it. The End menu in other languages as the desktop draws them.
 import assert from 'node:assert/strict';
@@ -10,20 +10,37 @@ import {
   pngPixels, pointAt, ready, region, session, tempDir, until,
 } from './lib.mjs';
 
-const KEY_DOWN = 8, WHEEL = 9;
+const KEY_DOWN = 8, WHEEL = 9, KEY_UP = 10;
 const SHIFT = 1, CTRL = 2, ALT = 4;
 
-each('every key the game knows, with its modifiers; held, only the arrows repeat', async (browser) => {
+each('every key the game knows, with its modifiers; held, only the arrows repeat; let go, told once', async (browser) => {
   const s = await session(browser);
   try {
     const page = await s.open();
     await ready(page);
     await page.evaluate(() => { Module.kel.trace = []; });
     const named = [[' ', 4], ['Tab', 5], ['ArrowLeft', 6], ['ArrowRight', 7], ['ArrowUp', 8], ['ArrowDown', 9],
-      ['KeyH', 10], ['KeyV', 11], ['KeyP', 12], ['KeyS', 13], ['KeyL', 14], ['KeyQ', 15], ['KeyZ', 0]];
+      ['KeyH', 10], ['KeyV', 11], ['KeyP', 12], ['KeyS', 13], ['KeyL', 14], ['KeyQ', 15], ['KeyM', 16],
+      ['KeyI', 17], ['KeyZ', 0]];
     for (const [k] of named) await page.keyboard.press(k);
-    let got = (await page.evaluate(() => Module.kel.trace)).map((e) => [e[0], e[6], e[7], e[8]]);
+    const trace = await page.evaluate(() => Module.kel.trace);
+    let got = trace.filter((e) => e[0] === KEY_DOWN).map((e) => [e[0], e[6], e[7], e[8]]);
     assert.deepEqual(got, named.map(([, key]) => [KEY_DOWN, key, 0, 0]));
+    // Each of the game's keys let go again, once; another key's release is not told.
+    got = trace.filter((e) => e[0] === KEY_UP).map((e) => e[6]);
+    assert.deepEqual(got, named.filter(([, key]) => key !== 0).map(([, key]) => key));
+    // The help's keys: F1, and ? whichever keys write it.
+    await page.evaluate(() => { Module.kel.trace = []; });
+    await page.keyboard.press('F1');
+    await page.keyboard.press('F1');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Slash');
+    await page.keyboard.up('Shift');
+    await page.keyboard.press('Escape');
+    got = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[0] === KEY_DOWN && e[6] !== 0)
+      .map((e) => e[6]);
+    assert.deepEqual(got, [18, 18, 19, 3]);
+    await page.evaluate(() => { Module.kel.trace = []; });
 
     await page.evaluate(() => { Module.kel.trace = []; });
     const chord = async (mods, key) => {
@@ -37,7 +54,8 @@ each('every key the game knows, with its modifiers; held, only the arrows repeat
     // Shift writes a capital; the key is the same.
     await chord(['Shift'], 'KeyH');
     // The modifiers' own presses come as other keys, as the window's do.
-    got = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[6] !== 0).map((e) => [e[6], e[7]]);
+    got = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[0] === KEY_DOWN && e[6] !== 0)
+      .map((e) => [e[6], e[7]]);
     assert.deepEqual(got, [[5, SHIFT], [15, CTRL], [13, ALT], [10, SHIFT]]);
 
     // Held down: an arrow repeats, Enter does not.
@@ -47,7 +65,7 @@ each('every key the game knows, with its modifiers; held, only the arrows repeat
       await page.keyboard.down(k);  // the browser's auto-repeat
       await page.keyboard.up(k);
     }
-    got = (await page.evaluate(() => Module.kel.trace)).map((e) => [e[6], e[8]]);
+    got = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[0] === KEY_DOWN).map((e) => [e[6], e[8]]);
     assert.deepEqual(got, [[9, 0], [9, 1], [1, 0]]);
   } finally {
     await s.close();
@@ -70,7 +88,8 @@ each('a game in German by keys; a wheel notch over the tray moves the strip one 
     const key = async (...keys) => { for (const k of keys) await page.keyboard.press(k); };
 
     const first = region(await pixels(page), BOARD);
-    await key('Tab', 'Tab', 'Enter');
+    // The first key shows the focus where a key can act: on the first thumbnail.
+    await key('Tab', 'Enter');
     assert.ok(await until(async () => differing(region(await pixels(page), BOARD), first) > 0),
       'Enter on the first thumbnail did not start the picture');
     await key('KeyS');

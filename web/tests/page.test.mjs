@@ -140,8 +140,9 @@ each('keys are handed on as the window hands them on', async (browser) => {
     await ready(page);
     await page.evaluate(() => { Module.kel.trace = []; });
     for (const k of [enterKey(browser), keypadEnterKey(browser), 'Escape', 'KeyA']) await page.keyboard.press(k);
+    // Pressed, and let go (but for a key the game does not know).
     const keys = (await page.evaluate(() => Module.kel.trace)).map((e) => [e[0], e[6]]);
-    assert.deepEqual(keys, [[8, 1], [8, 2], [8, 3], [8, 0]]);
+    assert.deepEqual(keys, [[8, 1], [10, 1], [8, 2], [10, 2], [8, 3], [10, 3], [8, 0]]);
   } finally {
     await s.close();
   }

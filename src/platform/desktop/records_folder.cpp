@@ -1,14 +1,13 @@
 #include "platform/desktop/records_folder.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
 #include "core/records.h"
+#include "platform/desktop/user_folders.h"
 
 namespace kel::platform {
 
@@ -17,20 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kProbeName[] = ".kel-probe";
-
-// The user's data folder; empty if neither the variable nor a home is known.
-fs::path UserDataHome() {
-  // A relative value is not to be trusted: it would follow the current folder.
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  std::string h = home && *home == '/' ? home : "";
-  if (h.empty()) {
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir == '/') h = pw->pw_dir;
-  }
-  if (h.empty()) return {};
-  return fs::path(h) / ".local" / "share";
-}
 
 }  // namespace
 

@@ -116,6 +116,22 @@ class PictureBox : public Control {
   void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;
 };
 
+// Another surface's picture, shown as it is at each paint and painted again
+// where it changes (a look at a work surface); black where it does not
+// reach. It lets the mouse through.
+class SurfaceView : public Control {
+ public:
+  explicit SurfaceView(std::string name) : Control(std::move(name)) {}
+  const Surface* Source = nullptr;  // must outlive the view; none shows black
+  bool TakesMouse() const override { return false; }
+  bool Opaque() const override { return true; }
+  void AddPaintState(PaintState& st) const override;
+  bool ChangedParts(const PaintState& before, DamageList& out) const override;
+
+ protected:
+  void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;
+};
+
 // A transparent label: optional text and a thin border.
 class Label : public Control {
  public:

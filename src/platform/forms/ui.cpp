@@ -94,6 +94,7 @@ void Ui::Dispatch(const InputEvent& ev) {
       break;
     }
     case InputEvent::KeyDown:
+    case InputEvent::KeyUp:
       if (OnKey) OnKey(ev);
       break;
     case InputEvent::Wheel: {
@@ -128,14 +129,16 @@ void Ui::RemoveTimer(Timer* t) {
 
 uint64_t Ui::NextDue() const {
   uint64_t next = std::numeric_limits<uint64_t>::max();
+  if (held_) return next;
   for (const Timer* t : timers_)
     if (t->Armed()) next = std::min(next, t->Due());
   return next;
 }
 
 void Ui::FireDueTimers() {
-  // A modal box holds the timers: none fires until it is dismissed.
-  if (closed_ || modal_) return;
+  // A modal box holds the timers, and so does a screen held over the window:
+  // none fires until it is gone.
+  if (closed_ || modal_ || held_) return;
   uint64_t now = Now();
   std::vector<Timer*> due;
   for (Timer* t : timers_)
@@ -239,9 +242,15 @@ void Ui::Close() {
 }
 
 void Ui::PlaySound(int id) {
+  if (!soundOn_) return;
   if (keepSounds_) sounds_.push_back(id);
   Bytes b = LoadCustomResource(id, "QEB_SOUND");
   if (!b.empty()) backend_.PlaySound(b.data, b.size);
+}
+
+void Ui::SetSoundOn(bool on) {
+  if (soundOn_ && !on) backend_.StopSound();
+  soundOn_ = on;
 }
 
 std::vector<int> Ui::TakeSounds() {

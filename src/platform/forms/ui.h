@@ -41,7 +41,8 @@ class Ui {
   // key: hit-tested and handled exactly as the mouse's, but not taken for
   // a mouse press by OnMousePress, and never half of a double click.
   void Click(int x, int y, int button);
-  // Keys, outside a message box; and every press of the real mouse.
+  // Keys pressed and let go, outside a message box; and every press of the
+  // real mouse.
   std::function<void(const InputEvent&)> OnKey;
   std::function<void()> OnMousePress;
   // The control that took the press still held (null: none). The button
@@ -53,10 +54,16 @@ class Ui {
   // Timers.
   void AddTimer(Timer* t);
   void RemoveTimer(Timer* t);
-  // Earliest due time of an armed timer, or UINT64_MAX.
+  // Earliest due time of an armed timer, or UINT64_MAX (also while they
+  // are held).
   uint64_t NextDue() const;
   // Fire every timer due by now, earliest first, each once.
   void FireDueTimers();
+  // Holds every timer, as a message box does, for a screen the game keeps
+  // over the window meanwhile (its help): none fires, and the loop waits
+  // for input alone. Let go, a timer that fell due fires once.
+  void HoldTimers(bool hold) { held_ = hold; }
+  bool TimersHeld() const { return held_ || modal_; }
 
   // Repaint: mark the window; the loop presents once after the handlers.
   void Refresh() { dirty_ = true; }
@@ -75,7 +82,11 @@ class Ui {
   bool Closed() const { return closed_; }
 
   // Services.
+  // Plays nothing while the sound is off; turning it off silences the one
+  // playing.
   void PlaySound(int id);
+  void SetSoundOn(bool on);
+  bool SoundOn() const { return soundOn_; }
   // The sounds started are listed only when asked for (the scripted
   // driver reads them); a long game would otherwise gather them for ever.
   void KeepSounds(bool keep) { keepSounds_ = keep; }
@@ -130,9 +141,11 @@ class Ui {
   bool clicking_ = false;  // Click is pressing on a key's behalf
   std::vector<int> sounds_;
   bool keepSounds_ = false;
+  bool soundOn_ = true;
   std::unique_ptr<MessageBoxFace> box_;
   bool boxAdded_ = false;  // the box is among the window's children
   bool modal_ = false;
+  bool held_ = false;
   std::vector<std::string> messages_;
   int winLeft_ = 0, winTop_ = 0;
   bool shown_ = false;

@@ -11,6 +11,7 @@ namespace kel::platform {
 
 const char kJapaneseFace[] = "ＭＳ Ｐゴシック";
 const char kChineseFace[] = "WenQuanYi Micro Hei";
+const char kLatinFace[] = "DejaVu Sans";
 
 namespace {
 
@@ -60,6 +61,10 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
     c.recent.pop_back();
   }
   return c.recent.front().second;
+}
+
+int TextWidth(const Font& font, const std::string& utf8) {
+  return utf8.empty() ? 0 : RasteriseText(font, PixelSize(font.Size), utf8).Width;
 }
 
 size_t TextImagesKept() { return Cache().recent.size(); }

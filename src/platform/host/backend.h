@@ -22,14 +22,27 @@ struct InputEvent {
   // Moved: something else (the window manager) put the window at (x, y),
   // in screen pixels.
   // Wheel: `wheel` notches at (x, y), positive towards the user or right.
-  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved, KeyDown, Wheel } kind = None;
+  // KeyUp: a key let go (never a repeat).
+  enum Kind {
+    None,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    Quit,
+    Raise,
+    Redraw,
+    Moved,
+    KeyDown,
+    Wheel,
+    KeyUp
+  } kind = None;
   int x = 0;  // window pixels
   int y = 0;
   int button = 0;       // the button pressed or released
   int buttons = 0;      // the buttons held (moves)
   int clicks = 1;       // 2 for the second press of a double click
-  int key = kKeyOther;  // KeyDown: which key
-  int mods = 0;         // KeyDown: the KeyMod bits held
+  int key = kKeyOther;  // KeyDown, KeyUp: which key
+  int mods = 0;         // KeyDown, KeyUp: the KeyMod bits held
   bool repeat = false;  // KeyDown: the key's auto-repeat
   int wheel = 0;        // Wheel: notches
 };
@@ -74,6 +87,8 @@ class Backend {
 
   // Play a whole WAVE file held in memory; a new sound stops the last.
   virtual void PlaySound(const uint8_t* wav, size_t size) = 0;
+  // Silences the sound playing, if any.
+  virtual void StopSound() {}
   // At the exit: lets the sound playing end, waiting at most as long as it
   // still has to play, then lets the sound device go.
   virtual void FinishSound() {}

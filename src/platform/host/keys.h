@@ -29,7 +29,11 @@ namespace kel::platform {
   KEY(P, 12, "p", "P")                         \
   KEY(S, 13, "s", "S")                         \
   KEY(L, 14, "l", "L")                         \
-  KEY(Q, 15, "q", "Q")
+  KEY(Q, 15, "q", "Q")                         \
+  KEY(M, 16, "m", "M")                         \
+  KEY(I, 17, "i", "I")                         \
+  KEY(F1, 18, "f1", "F1")                      \
+  KEY(Question, 19, "question", "?")
 
 // The modifiers held with a key: MOD(name in code, bit, kel-script's word).
 #define KEL_KEY_MODS(MOD) \

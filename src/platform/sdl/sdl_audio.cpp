@@ -97,6 +97,11 @@ void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
   soundEnd_ = NowMs() + static_cast<uint64_t>(lead + len) * 1000 / kRate + 1;
 }
 
+void SdlBackend::StopSound() {
+  // What is queued goes; the device pauses and closes as after any sound.
+  if (audio_) SDL_ClearQueuedAudio(audio_);
+}
+
 void SdlBackend::FinishSound() {
   if (!audio_) return;
   if (playing_) {

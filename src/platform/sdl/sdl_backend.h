@@ -69,7 +69,7 @@ float XftDpi(const char* resources);
 void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst, int dstPitch);
 
 // The game's key for an SDL key code; kKeyOther for one it does not know.
-Key KeyFromSdl(int keycode);
+Key KeyFromSdl(int keycode, bool shift = false);
 
 class SdlBackend : public Backend {
  public:
@@ -99,6 +99,7 @@ class SdlBackend : public Backend {
 
   void PlaySound(const uint8_t* wav, size_t size) override;
   void FinishSound() override;
+  void StopSound() override;
 
   ScreenInfo Screen() override;
   void PlaceWindow(int left, int top) override;

@@ -55,12 +55,15 @@ int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
 
 }  // namespace
 
-Key KeyFromSdl(int keycode) {
+Key KeyFromSdl(int keycode, bool shift) {
   // By SDL's name for it, so the second Return key (SDLK_RETURN2, also
   // "Return") is Return too.
   const std::string_view name = SDL_GetKeyName(keycode);
   for (const KeyName& k : kKeyNames)
     if (!k.sdlName.empty() && k.sdlName == name) return k.key;
+  // SDL names a key by what it writes unshifted; the question mark is
+  // Shift with the slash (US, UK, Japanese layouts) or with ß (German).
+  if (shift && (name == "/" || name == "ß")) return kKeyQuestion;
   return kKeyOther;
 }
 
@@ -124,7 +127,8 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
   switch (e.type) {
     case SDL_QUIT: ev.kind = InputEvent::Quit; return true;
     case SDL_WINDOWEVENT: return TranslateWindow(e, ev);
-    case SDL_KEYDOWN: return TranslateKey(e, ev);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return TranslateKey(e, ev);
     case SDL_MOUSEWHEEL: return TranslateWheel(e, ev);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: return TranslateButton(e, ev);
@@ -167,11 +171,13 @@ bool SdlBackend::TranslateWindow(const SDL_Event& e, InputEvent& ev) {
 }
 
 bool SdlBackend::TranslateKey(const SDL_Event& e, InputEvent& ev) {
-  ev.kind = InputEvent::KeyDown;
-  ev.key = KeyFromSdl(e.key.keysym.sym);
   const Uint16 m = e.key.keysym.mod;
+  ev.kind = e.type == SDL_KEYUP ? InputEvent::KeyUp : InputEvent::KeyDown;
+  ev.key = KeyFromSdl(e.key.keysym.sym, (m & KMOD_SHIFT) != 0);
   ev.mods =
       ((m & KMOD_SHIFT) ? kModShift : 0) | ((m & KMOD_CTRL) ? kModCtrl : 0) | ((m & KMOD_ALT) ? kModAlt : 0);
+  // Only the releases of the game's keys matter to it.
+  if (ev.kind == InputEvent::KeyUp) return ev.key != kKeyOther;
   // Only the arrows repeat while held: a held Enter acts once.
   ev.repeat = e.key.repeat != 0;
   if (ev.repeat && ev.key != kKeyLeft && ev.key != kKeyRight && ev.key != kKeyUp && ev.key != kKeyDown)

@@ -17,6 +17,7 @@ EM_ASYNC_JS(void, kel_next_frame, (), { await Module.kel.nextFrame(); });
 EM_JS(void, kel_present, (const uint32_t* pixels, int width, int height, const int* rects, int count),
       { Module.kel.present(pixels, width, height, rects, count); });
 EM_JS(void, kel_sound, (const uint8_t* wav, int size), { Module.kel.sound(wav, size); });
+EM_JS(void, kel_stop_sound, (), { Module.kel.stopSound(); });
 EM_JS(int, kel_screen_width, (), { return screen.width | 0; });
 EM_JS(int, kel_screen_height, (), { return screen.height | 0; });
 EM_JS(void, kel_show, (), { Module.kel.show(); });
@@ -37,7 +38,7 @@ bool WebBackend::PollEvent(InputEvent& ev) {
   ev = InputEvent{};
   // The same numbers as InputEvent::Kind in page.js; Key and KeyMod are
   // generated for it from the key list.
-  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::Wheel ? static_cast<InputEvent::Kind>(v[0])
+  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::KeyUp ? static_cast<InputEvent::Kind>(v[0])
                                                                   : InputEvent::None;
   ev.x = v[1];
   ev.y = v[2];
@@ -104,6 +105,8 @@ void WebBackend::PresentPaced(const Surface& frame) {
 void WebBackend::PlaySound(const uint8_t* wav, size_t size) {
   if (wav && size > 0) kel_sound(wav, static_cast<int>(size));
 }
+
+void WebBackend::StopSound() { kel_stop_sound(); }
 
 ScreenInfo WebBackend::Screen() {
   ScreenInfo s;

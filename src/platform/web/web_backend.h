@@ -30,6 +30,7 @@ class WebBackend : public Backend {
   void PresentPaced(const Surface& frame) override;
 
   void PlaySound(const uint8_t* wav, size_t size) override;
+  void StopSound() override;
 
   ScreenInfo Screen() override;
   void PlaceWindow(int left, int top) override;
