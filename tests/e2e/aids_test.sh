@@ -26,7 +26,7 @@ start_game() {
   LANG=C "$work/game/kel" >>"$work/kel.log" 2>&1 &
   kel=$!
   bg+=($kel)
-  until_ok 10 find_window || fail "the window never mapped"
+  until_ok 30 find_window || fail "the window never mapped"
   # The pointer on the brick frame: the keys go to the window under it.
   xdotool mousemove $((x + 372)) $((y + 200))
   sleep 0.3

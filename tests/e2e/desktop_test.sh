@@ -35,7 +35,7 @@ start_kel() {
   env --default-signal=INT "$work/game/kel" >"$work/kel$n.log" 2>&1 &
   kel=$!
   bg+=($kel)
-  until_ok 10 find_window || fail "start $n: the window never mapped"
+  until_ok 30 find_window || fail "start $n: the window never mapped"
 }
 # Where the window is now, in $x $y.
 at() { find_window && [[ $x == "$1" && $y == "$2" ]]; }

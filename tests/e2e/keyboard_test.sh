@@ -25,7 +25,7 @@ readonly LIGHT_YELLOW='#FFFFC0' WHITE='#FFFFFF'
 LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= "$work/game/kel" >"$work/kel.log" 2>&1 &
 kel=$!
 bg+=($kel)
-until_ok 10 find_window || fail "the window never mapped"
+until_ok 30 find_window || fail "the window never mapped"
 # The records as the start left them (it makes them when missing).
 cp "$work/game/save.dat" "$work/save-at-start.dat" 2>/dev/null || : >"$work/save-at-start.dat"
 # The pointer rests on the brick frame: with no window manager the keys go

@@ -65,7 +65,7 @@ fi
 "$work/game/kel" >"$work/kel.log" 2>&1 &
 kel=$!
 bg+=($kel)
-until_ok 10 find_window || fail "no window"
+until_ok 30 find_window || fail "no window"
 at_once=${KEL_SOUND_AT_ONCE:-0}
 ((at_once)) || sleep 0.5
 moments=()

@@ -64,7 +64,7 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
 }
 
 int TextWidth(const Font& font, const std::string& utf8) {
-  return utf8.empty() ? 0 : RasteriseText(font, PixelSize(font.Size), utf8).Width;
+  return utf8.empty() ? 0 : RasteriseText(font, TextPixels(font.Size), utf8).Width;
 }
 
 size_t TextImagesKept() { return Cache().recent.size(); }
