@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,11 @@ class Backend {
   virtual bool WaitsForInput() { return true; }
 
   virtual ScreenInfo Screen() = 0;
+  // Tells where in the window (window pixels) a left press now is the
+  // frame's, the one that drags the window (null: nowhere). A backend whose
+  // window manager keeps placement to itself hands such a press to the
+  // window manager's own move instead of the game.
+  virtual void SetFrameTest(std::function<bool(int x, int y)> isFrame) { (void)isFrame; }
   // Window position in screen pixels.
   virtual void PlaceWindow(int left, int top) = 0;
   virtual void ShowWindow() = 0;

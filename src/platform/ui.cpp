@@ -15,7 +15,22 @@ Ui::Ui(Backend& backend) : backend_(backend), window_("Frmmain", kWhite) {
   window_.Cls();
 }
 
-Ui::~Ui() = default;
+Ui::~Ui() { backend_.SetFrameTest(nullptr); }
+
+void Ui::SetDragFrame(const Control* frame) {
+  if (!frame) {
+    backend_.SetFrameTest(nullptr);
+    return;
+  }
+  backend_.SetFrameTest([this, frame](int x, int y) { return PressReaches(frame, x, y); });
+}
+
+bool Ui::PressReaches(const Control* c, int x, int y) {
+  // A box up, or a press held elsewhere (a chord goes to that control).
+  if (!c || closed_ || modal_ || capture_) return false;
+  Control* target = HitTest(window_, x, y, 0, 0);
+  return target == c && target->EffectivelyEnabled();
+}
 
 Control* Ui::HitTest(Control& c, int x, int y, int ox, int oy) {
   if (!c.Visible || !Rect{ox, oy, c.Width, c.Height}.Contains(x, y)) return nullptr;

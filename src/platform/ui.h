@@ -98,6 +98,11 @@ class Ui {
   int WindowTop() const { return winTop_; }
   void PlaceWindow(int left, int top);
   void ShowWindow();
+  // The control a left press drags the window by (null: none): where the
+  // window manager moves windows itself, such a press is its move.
+  void SetDragFrame(const Control* frame);
+  // Whether a left press at window pixel (x, y) would be taken by `c`.
+  bool PressReaches(const Control* c, int x, int y);
 
  private:
   Control* HitTest(Control& c, int x, int y, int ox, int oy);

@@ -1,6 +1,7 @@
 // Input: SDL and X events turned into the game's, with the pointer read
 // from the screen position while the window is dragged.
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/x11_window_manager.h"
 
 #include <SDL.h>
 
@@ -217,6 +218,10 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
       const XEvent* x = XEventOf(e);
       if (!x) return false;
       if ((x->type == ButtonPress || x->type == ButtonRelease) && x->xbutton.window == xWindow_) {
+        if (x->type == ButtonRelease && x->xbutton.button == Button1 && wmMoveAsked_) {
+          X11CancelWindowManagerMove(xDisplay_, xWindow_);
+          wmMoveAsked_ = false;
+        }
         buttonX_ = x->xbutton.x;
         buttonY_ = x->xbutton.y;
         buttonSeen_ = true;
