@@ -41,6 +41,12 @@ int main(int argc, char** argv) {
     // scenes' first heights differ from one start to the next.
     ui.Rng().Seed(backend.ClockSeed());
     app::Game game(ui, records);
+    // A start right after a quit opens its window: nothing is left to guard
+    // once the window is gone and the records are written.
+    ui.OnWindowGone = [&instance] {
+      instance.SetRaiseHandler(nullptr);
+      instance.Release();
+    };
     game.Main();
     ui.Run();
   }

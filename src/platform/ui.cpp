@@ -249,6 +249,7 @@ void Ui::Close() {
   closed_ = true;
   capture_ = nullptr;
   backend_.CloseWindow();
+  if (OnWindowGone) OnWindowGone();
   // The window is gone at once; the menu's sound still plays to its end.
   backend_.FinishSound();
 }

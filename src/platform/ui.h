@@ -71,6 +71,9 @@ class Ui {
 
   // Unload: runs the exit step once, then closes the window.
   std::function<void()> OnUnload;
+  // Once the window is gone and the exit step has written every record,
+  // before the last sound has played out.
+  std::function<void()> OnWindowGone;
   void Close();
   bool Closed() const { return closed_; }
 
