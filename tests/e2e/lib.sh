@@ -111,8 +111,14 @@ colours() { convert "$work/$1.png" -crop "$2" +repage -format '%k' info:; }
 # A sound server of the test's own, in folders of its own, as whoever runs
 # the test (root in CI runs it as an ordinary per-user server, told so by
 # its own home and runtime folder); pactl and parec reach it, and so does
-# the game. On failure, returns 1 with the reason in $sound_why.
+# the game. Its one sink, the default, is a null sink "kel" at 22050 Hz,
+# heard through its monitor "kel.monitor". On failure, returns 1 with the
+# reason in $sound_why.
 sound_why=
+null_sink() {
+  pactl load-module module-null-sink sink_name=kel rate=22050 channels=1 format=s16le >/dev/null &&
+    pactl set-default-sink kel || { sound_why="no null sink" && return 1; }
+}
 start_pulseaudio() {
   if ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
     sound_why="pulseaudio or parec is missing"
@@ -130,6 +136,7 @@ start_pulseaudio() {
     unset PULSE_SERVER
     return 1
   fi
+  null_sink
 }
 
 # PipeWire as a desktop runs it: the daemon, its session manager
@@ -157,4 +164,5 @@ start_pipewire() {
   bg+=($!)
   until_ok 10 pactl info >/dev/null 2>&1 ||
     { sound_why="pipewire-pulse did not answer ($(tail -1 "$work/pipewire-pulse.log"))" && return 1; }
+  null_sink
 }

@@ -42,9 +42,6 @@ fi
 
 if [[ $driver != disk ]]; then
   # Played through the server's null sink, heard through its monitor.
-  pactl load-module module-null-sink sink_name=kel rate=$RATE channels=1 format=s16le >/dev/null ||
-    fail "$server: no null sink"
-  pactl set-default-sink kel || fail "$server: the null sink is not the default"
   parec -d kel.monitor --format=s16le --rate=$RATE --channels=1 --raw --latency-msec=10 >"$work/rec.raw" &
   rec=$!
   bg+=($rec)
