@@ -108,6 +108,15 @@ count_colour() {
 # The number of distinct colours in region $2 of shot $1.
 colours() { convert "$work/$1.png" -crop "$2" +repage -format '%k' info:; }
 
+# A D-Bus session bus of the test's own, as dbus-run-session would give.
+start_dbus() {
+  [[ -n ${kel_bus:-} ]] && return 0
+  kel_bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile 2>"$work/dbus.log") ||
+    return 1
+  bg+=($(sed -n 2p <<<"$kel_bus"))
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$kel_bus")
+}
+
 # A sound server of the test's own, in folders of its own, as whoever runs
 # the test (root in CI runs it as an ordinary per-user server, told so by
 # its own home and runtime folder); pactl and parec reach it, and so does
@@ -148,11 +157,8 @@ start_pipewire() {
     command -v $p >/dev/null || { sound_why="$p is missing" && return 1; }
   done
   mkdir -m 700 -p "$work/pw-home" "$XDG_RUNTIME_DIR"
-  local bus
-  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile 2>"$work/dbus.log") ||
-    { sound_why="no D-Bus session ($(tail -1 "$work/dbus.log"))" && return 1; }
-  bg+=($(sed -n 2p <<<"$bus"))
-  export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$bus") HOME=$work/pw-home
+  start_dbus || { sound_why="no D-Bus session ($(tail -1 "$work/dbus.log"))" && return 1; }
+  export HOME=$work/pw-home
   unset PULSE_SERVER PIPEWIRE_REMOTE
   pipewire >"$work/pipewire.log" 2>&1 &
   bg+=($!)
