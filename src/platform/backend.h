@@ -45,6 +45,9 @@ struct InputEvent {
   enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved, KeyDown, Wheel } kind = None;
   int x = 0;  // window pixels
   int y = 0;
+  // Where in that pixel (0 <= f < 1): on a window shown larger than the
+  // game's pixels, the screen pixel within the game's.
+  float fx = 0, fy = 0;
   int button = 0;       // the button pressed or released
   int buttons = 0;      // the buttons held (moves)
   int clicks = 1;       // 2 for the second press of a double click
@@ -108,8 +111,9 @@ class Backend {
   // window manager keeps placement to itself hands such a press to the
   // window manager's own move instead of the game.
   virtual void SetFrameTest(std::function<bool(int x, int y)> isFrame) { (void)isFrame; }
-  // Window position in screen pixels.
-  virtual void PlaceWindow(int left, int top) = 0;
+  // Window position in screen pixels (the game's: a fraction places a
+  // window shown larger to the screen's own pixel).
+  virtual void PlaceWindow(double left, double top) = 0;
   virtual void ShowWindow() = 0;
   virtual void CloseWindow() = 0;
 };

@@ -81,7 +81,7 @@ void Ui::Dispatch(const InputEvent& ev) {
       if (dbl) {
         if (target->DblClick) target->DblClick();
       } else if (target->MouseDown) {
-        target->MouseDown(ev.button, 0, static_cast<float>(lx), static_cast<float>(ly));
+        target->MouseDown(ev.button, 0, static_cast<float>(lx) + ev.fx, static_cast<float>(ly) + ev.fy);
       }
       break;
     }
@@ -93,7 +93,8 @@ void Ui::Dispatch(const InputEvent& ev) {
       local(target, ev.x, ev.y, lx, ly);
       target->OnMouseUp(*this, ev.button, lx, ly);
       if (closed_) return;
-      if (target->MouseUp) target->MouseUp(ev.button, 0, static_cast<float>(lx), static_cast<float>(ly));
+      if (target->MouseUp)
+        target->MouseUp(ev.button, 0, static_cast<float>(lx) + ev.fx, static_cast<float>(ly) + ev.fy);
       break;
     }
     case InputEvent::MouseMove: {
@@ -105,7 +106,8 @@ void Ui::Dispatch(const InputEvent& ev) {
       local(target, ev.x, ev.y, lx, ly);
       target->OnMouseMove(*this, ev.buttons, lx, ly);
       if (closed_) return;
-      if (target->MouseMove) target->MouseMove(ev.buttons, 0, static_cast<float>(lx), static_cast<float>(ly));
+      if (target->MouseMove)
+        target->MouseMove(ev.buttons, 0, static_cast<float>(lx) + ev.fx, static_cast<float>(ly) + ev.fy);
       break;
     }
     case InputEvent::KeyDown:
@@ -128,8 +130,8 @@ void Ui::Dispatch(const InputEvent& ev) {
       break;
     case InputEvent::Moved:
       // Moved by the window manager: the next drag starts from there.
-      winLeft_ = ev.x;
-      winTop_ = ev.y;
+      winLeft_ = ev.x + ev.fx;
+      winTop_ = ev.y + ev.fy;
       break;
     default: break;
   }
@@ -358,7 +360,7 @@ void Ui::Click(int x, int y, int button) {
 
 const MessageBoxView* Ui::MessageBoxShown() const { return modal_ ? box_.get() : nullptr; }
 
-void Ui::PlaceWindow(int left, int top) {
+void Ui::PlaceWindow(double left, double top) {
   winLeft_ = left;
   winTop_ = top;
   backend_.PlaceWindow(left, top);

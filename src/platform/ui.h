@@ -97,9 +97,10 @@ class Ui {
   const MessageBoxView* MessageBoxShown() const;
 
   // Window placement, in screen pixels.
-  int WindowLeft() const { return winLeft_; }
-  int WindowTop() const { return winTop_; }
-  void PlaceWindow(int left, int top);
+  // A fraction where the window is shown larger than the game's pixels.
+  double WindowLeft() const { return winLeft_; }
+  double WindowTop() const { return winTop_; }
+  void PlaceWindow(double left, double top);
   void ShowWindow();
   // The control a left press drags the window by (null: none): where the
   // window manager moves windows itself, such a press is its move.
@@ -140,7 +141,7 @@ class Ui {
   std::unique_ptr<MessageBoxView> box_;
   bool modal_ = false;
   std::vector<std::string> messages_;
-  int winLeft_ = 0, winTop_ = 0;
+  double winLeft_ = 0, winTop_ = 0;
   bool shown_ = false;
 };
 

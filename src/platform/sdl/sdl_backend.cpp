@@ -350,13 +350,12 @@ bool SdlBackend::FrameDragAt(int x, int y) {
   return wmMoveAsked_;
 }
 
-void SdlBackend::PlaceWindow(int left, int top) {
-  // Game pixels to screen pixels: a drag by one game pixel follows the
-  // pointer across one block.
-  left *= scale_;
-  top *= scale_;
-  where_.Placed(left, top, NowMs());
-  if (window_) SDL_SetWindowPosition(window_, left, top);
+void SdlBackend::PlaceWindow(double left, double top) {
+  // Game pixels to screen pixels: a drag follows the pointer to the screen
+  // pixel, also where a game pixel is a block of them.
+  const int x = static_cast<int>(std::lround(left * scale_)), y = static_cast<int>(std::lround(top * scale_));
+  where_.Placed(x, y, NowMs());
+  if (window_) SDL_SetWindowPosition(window_, x, y);
 }
 
 void SdlBackend::Raise() {

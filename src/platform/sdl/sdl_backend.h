@@ -103,7 +103,7 @@ class SdlBackend : public Backend {
   // Whether a left press at (x, y), in the window's own pixels, goes to the
   // window manager's move: on the frame, where a window manager moves it.
   bool FrameDragAt(int x, int y);
-  void PlaceWindow(int left, int top) override;
+  void PlaceWindow(double left, double top) override;
   void ShowWindow() override;
   void CloseWindow() override;
 

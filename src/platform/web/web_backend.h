@@ -31,7 +31,7 @@ class WebBackend : public Backend {
   void PlaySound(const uint8_t* wav, size_t size) override;
 
   ScreenInfo Screen() override;
-  void PlaceWindow(int left, int top) override;
+  void PlaceWindow(double left, double top) override;
   void ShowWindow() override;
   void CloseWindow() override;
 
