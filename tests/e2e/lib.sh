@@ -73,14 +73,22 @@ shoot() {
     convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
 }
 
-# A real window manager (openbox) on the private X server, with its stock
-# settings; returns once it manages the screen.
+# A real window manager ($1: openbox, the default, icewm or fluxbox) on the
+# private X server, with its stock settings in a home of its own; returns
+# once it manages the screen.
 start_wm() {
+  local wm=${1:-openbox}
   mkdir -p "$work/wm-config"
-  XDG_CONFIG_HOME=$work/wm-config XDG_CACHE_HOME=$work/wm-config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  case $wm in
+    openbox) set -- openbox --sm-disable ;;
+    icewm) set -- icewm ;;
+    fluxbox) set -- fluxbox ;;
+    *) fail "no such window manager: $wm" ;;
+  esac
+  HOME=$work/wm-config XDG_CONFIG_HOME=$work/wm-config XDG_CACHE_HOME=$work/wm-config "$@" >"$work/$wm.log" 2>&1 &
   bg+=($!)
   wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-  until_ok 15 wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+  until_ok 15 wm_up || fail "$wm did not start: $(cat "$work/$wm.log")"
 }
 
 # Waits for a process to end, at most $2 seconds (default 10), killing it

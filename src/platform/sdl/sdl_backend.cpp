@@ -33,10 +33,11 @@ constexpr uint64_t kPlacementAgeMs = 1000;
 
 #ifdef KEL_X11
 // As our window closes, requests about it race its end: a wake-up from
-// another thread (BadWindow), the window manager's WM_TAKE_FOCUS answered
-// as the window unmaps (BadMatch on SetInputFocus). Xlib's default answer to
-// any error is to end the process with status 1. Those errors are harmless:
-// the window goes because we are leaving. Any other error still ends us.
+// another thread (BadWindow), a frame sent after it is gone (BadDrawable),
+// the focus handed over as the window manager unmaps it (BadMatch on
+// SetInputFocus). Xlib's default answer to any error is to end the process
+// with status 1. Those errors are harmless: the window goes because we are
+// leaving. Any other error still ends us.
 using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
 std::atomic<unsigned long> gOurWindow{0};
 std::atomic<bool> gClosing{false};
@@ -45,6 +46,19 @@ XErrorHandlerFn gNextHandler = nullptr;
 int OnXError(Display* d, XErrorEvent* e) {
   if (gClosing.load() && e->resourceid != 0 && e->resourceid == gOurWindow.load()) return 0;
   return gNextHandler ? gNextHandler(d, e) : 0;
+}
+
+// The close starts with the request: the window manager may take the
+// window's frame away and hand the focus on in the same breath, and the
+// errors of our answers come back while SDL still reads the queue, before
+// the game has seen the request. SDL calls a watch as it queues each event.
+std::atomic<uint32_t> gOurSdlWindow{0};
+
+int WatchForClose(void*, SDL_Event* e) {
+  const bool ours = e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE &&
+                    e->window.windowID == gOurSdlWindow.load();
+  if (e->type == SDL_QUIT || ours) gClosing.store(true);
+  return 1;
 }
 
 // Before SDL starts: SDL keeps the handler it finds and puts it back as it
@@ -134,6 +148,9 @@ SdlBackend::~SdlBackend() {
   mapped_.reset();  // its drawing context goes with SDL's display
   if (cursor_) SDL_FreeCursor(cursor_);
   if (window_) SDL_DestroyWindow(window_);
+#ifdef KEL_X11
+  if (xWindow_) SDL_DelEventWatch(WatchForClose, nullptr);
+#endif
   if (videoUp_) SDL_Quit();
 }
 
@@ -219,6 +236,8 @@ bool SdlBackend::Init() {
   if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
     xWindow_ = wm.info.x11.window;
     gOurWindow.store(xWindow_);
+    gOurSdlWindow.store(SDL_GetWindowID(window_));
+    SDL_AddEventWatch(WatchForClose, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     xDisplay_ = wm.info.x11.display;
     if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
