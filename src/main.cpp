@@ -10,6 +10,7 @@
 #include "platform/program.h"
 #include "platform/records_folder.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/wayland_activation.h"
 #include "platform/single_instance.h"
 #include "platform/ui.h"
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
   platform::UseLanguages(platform::LocaleFolder(platform::ProgramFolder()),
                          platform::MessageLanguagesFromEnvironment());
   platform::SingleInstance instance;
+  // Where only the compositor may bring a window to the front, the running
+  // copy needs a token from this start to do it.
+  instance.SetRaiseTokenSource(platform::WaylandActivationToken);
   // Another copy runs: it has been asked to come to the front.
   if (!instance.Acquire()) return 0;
   // Beside the binary if it may write there, else in the user's data folder;
@@ -33,7 +37,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kel: cannot open a window: %s\n", backend.Error().c_str());
     return 1;
   }
-  instance.SetRaiseHandler([&backend] { backend.RequestRaise(); });
+  instance.SetRaiseHandler([&backend, &instance] { backend.RequestRaise(instance.TakeRaiseToken()); });
 
   {
     platform::Ui ui(backend);

@@ -21,7 +21,10 @@ namespace kel::platform {
 
 namespace {
 
-constexpr char kRaise[] = "raise\n";
+// "raise", then a space and the compositor's activation token when the new
+// start has one, then a newline.
+constexpr char kRaise[] = "raise";
+constexpr size_t kMaxToken = 256;
 
 // Why `dir` is not ours alone, or empty when it is.
 std::string NotPrivate(const std::filesystem::path& dir) {
@@ -54,14 +57,15 @@ bool SocketAddress(const std::filesystem::path& path, sockaddr_un& addr) {
 }
 
 // The running copy may hold the lock but not yet listen: try for a moment.
-void AskToRaise(const std::filesystem::path& sock) {
+void AskToRaise(const std::filesystem::path& sock, const std::string& token) {
   sockaddr_un addr;
   if (!SocketAddress(sock, addr)) return;
+  const std::string message = std::string(kRaise) + (token.empty() ? "" : " " + token) + "\n";
   for (int attempt = 0; attempt < 20; ++attempt) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      ssize_t sent = send(fd, kRaise, sizeof kRaise - 1, MSG_NOSIGNAL);
+      ssize_t sent = send(fd, message.data(), message.size(), MSG_NOSIGNAL);
       (void)sent;
       close(fd);
       return;
@@ -72,6 +76,13 @@ void AskToRaise(const std::filesystem::path& sock) {
 }
 
 }  // namespace
+
+bool RaiseTokenIsSound(const std::string& token) {
+  if (token.empty() || token.size() > kMaxToken) return false;
+  for (char c : token)
+    if (c <= ' ' || c > '~') return false;
+  return true;
+}
 
 std::filesystem::path SafeRuntimeFolder(const char* xdgRuntimeDir, const std::filesystem::path& tmp,
                                         std::string& why) {
@@ -135,7 +146,7 @@ bool SingleInstance::Acquire() {
   struct stat st {};
   if (lstat(lock.c_str(), &st) == 0 && g_held.count({st.st_dev, st.st_ino})) {
     held.unlock();
-    AskToRaise(sock);
+    AskToRaise(sock, RaiseToken());
     return false;
   }
   int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -152,7 +163,7 @@ bool SingleInstance::Acquire() {
     close(fd);
     held.unlock();
     if (!taken) return true;
-    AskToRaise(sock);
+    AskToRaise(sock, RaiseToken());
     return false;
   }
   lockFd_ = fd;
@@ -192,10 +203,31 @@ void SingleInstance::Listen() {
     // A client that connects and says nothing must not stall us.
     timeval tv{1, 0};
     setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    char buf[16];
-    ssize_t n = recv(c, buf, sizeof buf, 0);
+    // One line: "raise", or "raise TOKEN"; a token that is not one is
+    // dropped and the raise still made.
+    char buf[8 + kMaxToken];
+    size_t got = 0;
+    while (got < sizeof buf) {
+      ssize_t n = recv(c, buf + got, sizeof buf - got, 0);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+      if (std::memchr(buf, '\n', got)) break;
+    }
     close(c);
-    if (n >= 5 && std::memcmp(buf, kRaise, 5) == 0) Raised();
+    const std::string line(buf, got);
+    const size_t end = line.find('\n');
+    if (end == std::string::npos || line.compare(0, sizeof kRaise - 1, kRaise) != 0) continue;
+    std::string token;
+    if (end > sizeof kRaise - 1) {
+      if (line[sizeof kRaise - 1] != ' ') continue;
+      token = line.substr(sizeof kRaise, end - sizeof kRaise);
+      if (!RaiseTokenIsSound(token)) token.clear();
+    }
+    {
+      std::lock_guard<std::mutex> lock(tokenMutex_);
+      token_ = token;
+    }
+    Raised();
   }
 }
 
@@ -205,6 +237,23 @@ void SingleInstance::Raised() {
     handler_();
   else
     pendingRaise_ = true;
+}
+
+std::string SingleInstance::TakeRaiseToken() {
+  std::lock_guard<std::mutex> lock(tokenMutex_);
+  std::string t;
+  t.swap(token_);
+  return t;
+}
+
+void SingleInstance::SetRaiseTokenSource(std::function<std::string()> source) {
+  tokenSource_ = std::move(source);
+}
+
+std::string SingleInstance::RaiseToken() {
+  if (!tokenSource_) return {};
+  std::string t = tokenSource_();
+  return RaiseTokenIsSound(t) ? t : std::string();
 }
 
 void SingleInstance::SetRaiseHandler(std::function<void()> handler) {

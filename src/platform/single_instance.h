@@ -22,6 +22,10 @@ namespace kel::platform {
 std::filesystem::path SafeRuntimeFolder(const char* xdgRuntimeDir, const std::filesystem::path& tmp,
                                         std::string& why);
 
+// Whether an activation token may be handed on: 1 to 256 printable
+// characters, no spaces.
+bool RaiseTokenIsSound(const std::string& token);
+
 class SingleInstance {
  public:
   // dir: where the lock and the socket live; empty: SafeRuntimeFolder of
@@ -40,6 +44,12 @@ class SingleInstance {
   // thread-safe. A request that came before a handler was set is delivered
   // when one is set.
   void SetRaiseHandler(std::function<void()> handler);
+  // The activation token the latest raise request carried (empty: none);
+  // read from the raise handler.
+  std::string TakeRaiseToken();
+  // Where a start that finds a copy running gets the token it hands on
+  // with its raise request (a compositor's, where only it may raise).
+  void SetRaiseTokenSource(std::function<std::string()> source);
 
   // Lets another copy start: stops listening, then drops the lock. Once the
   // window is gone and the records are written, what is left of a closing
@@ -50,6 +60,7 @@ class SingleInstance {
  private:
   void Listen();
   void Raised();
+  std::string RaiseToken();
 
   std::filesystem::path dir_;
   int lockFd_ = -1;
@@ -60,6 +71,9 @@ class SingleInstance {
   std::mutex mutex_;
   std::function<void()> handler_;
   bool pendingRaise_ = false;
+  std::function<std::string()> tokenSource_;
+  std::mutex tokenMutex_;
+  std::string token_;
 };
 
 }  // namespace kel::platform

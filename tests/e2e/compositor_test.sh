@@ -6,16 +6,18 @@
 # Wayland driver, or through the compositor's XWayland. The start screen
 # equals kel-script's pixel for pixel; a drag by the brick frame moves the
 # window by as much; clicks and keys play (a thumbnail chosen, Start by its
-# key); a second start exits at once and leaves the first running; Q opens
-# the End menu and its first row quits with status 0.
+# key); a second start exits at once and leaves the first running, and on
+# native Wayland a start from a launcher raises it; Q opens the End menu and
+# its first row quits with status 0.
 #
-# usage: compositor_test.sh KEL KEL_SCRIPT KEL_FIND_PICTURE weston|mutter wayland|xwayland
+# usage: compositor_test.sh KEL KEL_SCRIPT KEL_FIND_PICTURE weston|mutter wayland|xwayland [KEL_WL_LAUNCHER]
 set -u
 kel_src=${1:?path to kel}
 kel_script=${2:?path to kel-script}
 find_picture=${3:?path to kel-find-picture}
 compositor=${4:?weston or mutter}
 mode=${5:?wayland or xwayland}
+launcher=${6:-}  # kel-wl-launcher, where it could be built
 source "$(dirname "$0")/lib.sh"
 
 # Only a machine without the compositor is excused (ctest counts 77 as skipped).
@@ -135,10 +137,32 @@ dealt() { shot_now && (($(empty_slots) == 0)); }
 until_ok 5 dealt || fail "the S key did not deal the tiles ($(empty_slots) empty-slot pixels)"
 echo "a click chose the picture and the S key dealt it"
 
+# --- Raised by a second start: a launcher takes the focus, and a start from
+# it (with the activation token it got for the click, as a desktop's
+# launcher hands one on) brings the game back to the front: the keys below
+# reach it. Only a compositor with xdg-activation lets anything raise a
+# window; weston has none.
+raised=
+if [[ $mode == wayland && -n $launcher ]]; then
+  "$launcher" >"$work/token" 2>"$work/launcher.log" &
+  bg+=($!)
+  convert -size 8x8 xc:'#00FF7F' -depth 8 "$work/launcher.ppm"
+  if until_ok 5 locate launcher; then
+    xdotool mousemove $((x + 20)) $((y + 20)) click 1
+    until_ok 5 test -s "$work/token" || fail "the launcher got no activation token: $(cat "$work/launcher.log")"
+    XDG_ACTIVATION_TOKEN=$(head -1 "$work/token") timeout 5 "${game_env[@]}" "$work/game/kel" >>"$work/kel-second.log" 2>&1 ||
+      fail "the start from the launcher exited with $?"
+    raised=" (raised from a launcher)"
+  else
+    echo "NOTE: $compositor lets nothing raise a window ($(cat "$work/launcher.log"))"
+  fi
+fi
+
 # --- Q opens the End menu; Down and Enter take its first row: quit.
 xdotool key q
 sleep 0.3
 xdotool key Down Return
 wait_exit "$kel" 10
+[[ -z $raised || $status != 137 ]] || fail "the start from the launcher did not bring the game to the front: the keys went elsewhere"
 ((status == 0)) || fail "quitting from the End menu: exit status $status"
-echo "PASS: $compositor ($mode)"
+echo "PASS: $compositor ($mode)$raised"

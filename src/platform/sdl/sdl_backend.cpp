@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 
 #include "platform/resources.h"
+#include "platform/sdl/wayland_activation.h"
 #include "platform/sdl/x11_window_manager.h"
 
 // Last: Xlib's macros (None, Bool ...) must not meet our headers.
@@ -310,8 +311,12 @@ void SdlBackend::LoadCursorAndIcon() {
   }
 }
 
-void SdlBackend::RequestRaise() {
+void SdlBackend::RequestRaise(std::string token) {
   if (!raiseEvent_) return;
+  {
+    std::lock_guard<std::mutex> lock(raiseMutex_);
+    raiseToken_ = std::move(token);
+  }
   SDL_Event e{};
   e.type = raiseEvent_;
   SDL_PushEvent(&e);
@@ -383,6 +388,16 @@ void SdlBackend::Raise() {
   const uint32_t flags = SDL_GetWindowFlags(window_);
   if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
   if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(window_);
+  std::string token;
+  {
+    std::lock_guard<std::mutex> lock(raiseMutex_);
+    token.swap(raiseToken_);
+  }
+  // On Wayland only the compositor raises, and only for a token it gave.
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (wayland_ && !token.empty() && SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_WAYLAND)
+    WaylandActivate(wm.info.wl.display, wm.info.wl.surface, token);
   SDL_RaiseWindow(window_);
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,8 +82,9 @@ class SdlBackend : public Backend {
   bool Init();
   const std::string& Error() const { return error_; }
 
-  // Safe from any thread: ask the main loop to raise the window.
-  void RequestRaise();
+  // Safe from any thread: ask the main loop to raise the window, with the
+  // compositor's activation token where the start that asked had one.
+  void RequestRaise(std::string token = {});
 
   uint64_t NowMs() override;
   int WallSecond() override;
@@ -139,6 +141,8 @@ class SdlBackend : public Backend {
   std::unique_ptr<ColourMappedX11> mapped_;
   SDL_Cursor* cursor_ = nullptr;
   uint32_t raiseEvent_ = 0;
+  std::mutex raiseMutex_;
+  std::string raiseToken_;
   bool videoUp_ = false;
   bool wayland_ = false;  // SDL's Wayland driver: the compositor places the window
   std::function<bool(int, int)> isFrame_;
