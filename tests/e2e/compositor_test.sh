@@ -96,6 +96,8 @@ kel=$!
 bg+=($kel)
 until_ok 15 locate ref || fail "the start screen never showed as kel-script draws it ($mode)"
 echo "the start screen, pixel for pixel, at ($x, $y)"
+# Idle on the start screen, nothing may wake the process.
+stays_asleep "$kel" 2 "idle start screen ($mode)"
 
 # --- A drag by the brick frame (window pixel (3, 200)) moves it as far.
 x0=$x y0=$y

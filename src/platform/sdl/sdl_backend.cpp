@@ -147,6 +147,7 @@ SdlBackend::~SdlBackend() {
   signals_.Stop();
   CloseAudio();
   mapped_.reset();  // its drawing context goes with SDL's display
+  shm_.reset();
   if (cursor_) SDL_FreeCursor(cursor_);
   if (window_) SDL_DestroyWindow(window_);
 #ifdef KEL_X11
@@ -189,12 +190,6 @@ bool SdlBackend::Init() {
   // can see or close it, keeping the one-copy lock for ever.
   const char* driver = SDL_GetCurrentVideoDriver();
   wayland_ = driver && std::strcmp(driver, "wayland") == 0;
-  if (wayland_) {
-    // SDL gives no software window surface on Wayland: the frame goes up
-    // through one streaming texture of SDL's own, drawn 1:1.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  }
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (noDisplay)
@@ -261,8 +256,20 @@ bool SdlBackend::Init() {
   // An 8-bit colour-mapped X screen gives SDL no pixel format to draw in:
   // we put the frame up ourselves there. Any other display without one
   // would leave the window black, so it is refused with a word why.
-  const bool noFormat = SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN;
-  const bool noSurface = noFormat || !SDL_GetWindowSurface(window_);
+  // SDL gives no software window surface on Wayland: our own shared-memory
+  // buffers, or else one streaming texture of SDL's, drawn 1:1.
+  if (wayland_) {
+    SDL_SysWMinfo wl;
+    SDL_VERSION(&wl.version);
+    if (SDL_GetWindowWMInfo(window_, &wl) && wl.subsystem == SDL_SYSWM_WAYLAND)
+      shm_ = WaylandShm::Open(wl.info.wl.display, wl.info.wl.surface, kWindowW, kWindowH);
+    if (!shm_) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    }
+  }
+  const bool noFormat = !shm_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN;
+  const bool noSurface = !shm_ && (noFormat || !SDL_GetWindowSurface(window_));
   const std::string surfaceError = noSurface ? SDL_GetError() : "";
   if (noSurface) mapped_ = ColourMappedX11::Open(xDisplay_, xWindow_);
   if (noSurface && !mapped_ && !noFormat) {
@@ -416,6 +423,7 @@ void SdlBackend::CloseWindow() {
   gClosing.store(true);
 #endif
   mapped_.reset();
+  shm_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
 }

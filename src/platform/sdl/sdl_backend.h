@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/quit_signals.h"
+#include "platform/sdl/wayland_shm.h"
 #include "platform/sdl/x11_colour_mapped.h"
 
 struct SDL_Window;
@@ -139,6 +140,8 @@ class SdlBackend : public Backend {
   bool everShown_ = false;  // the game has shown the window
   // Set on a colour-mapped screen SDL cannot draw on: we draw through Xlib.
   std::unique_ptr<ColourMappedX11> mapped_;
+  // Set on Wayland, where SDL has no software surface: our own buffers.
+  std::unique_ptr<WaylandShm> shm_;
   SDL_Cursor* cursor_ = nullptr;
   uint32_t raiseEvent_ = 0;
   std::mutex raiseMutex_;
