@@ -37,7 +37,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kel: cannot open a window: %s\n", backend.Error().c_str());
     return 1;
   }
-  instance.SetRaiseHandler([&backend, &instance] { backend.RequestRaise(instance.TakeRaiseToken()); });
+  // The start that asked hears of the raise once the main loop has done it:
+  // a quit already on its way goes first, and that start then opens.
+  instance.SetDeferredRaiseHandler([&backend, &instance](std::function<void()> raised) {
+    backend.RequestRaise(instance.TakeRaiseToken(), std::move(raised));
+  });
 
   {
     platform::Ui ui(backend);
@@ -48,13 +52,13 @@ int main(int argc, char** argv) {
     // A start right after a quit opens its window: nothing is left to guard
     // once the window is gone and the records are written.
     ui.OnWindowGone = [&instance] {
-      instance.SetRaiseHandler(nullptr);
+      instance.SetDeferredRaiseHandler(nullptr);
       instance.Release();
     };
     game.Main();
     ui.Run();
   }
   // The backend goes before the instance guard: no raise may reach it then.
-  instance.SetRaiseHandler(nullptr);
+  instance.SetDeferredRaiseHandler(nullptr);
   return 0;
 }

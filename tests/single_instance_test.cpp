@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/program.h"
@@ -320,4 +321,30 @@ TEST(SingleInstance, ReleasedEarlyTheNextCopyRunsAndKeepsItsSocket) {
   SingleInstance third(dir.path);
   EXPECT_FALSE(third.Acquire());
   EXPECT_TRUE(raises.WaitFor(1));
+}
+
+// A raise is answered only once the running copy's main loop has done it.
+// When that copy closes first (a quit already on its way), the start that
+// asked waits for its lock and runs; when it raises, the start steps back.
+TEST(SingleInstance, AStartMeetingAClosingCopyRunsOnceItIsGone) {
+  for (const bool closes : {true, false}) {
+    TempDir dir;
+    SingleInstance first(dir.path);
+    ASSERT_TRUE(first.Acquire());
+    std::thread mainLoop;
+    first.SetDeferredRaiseHandler([&](std::function<void()> raised) {
+      mainLoop = std::thread([&first, closes, raised] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (closes) {
+          first.SetDeferredRaiseHandler(nullptr);
+          first.Release();
+        } else {
+          raised();
+        }
+      });
+    });
+    SingleInstance second(dir.path);
+    EXPECT_EQ(second.Acquire(), closes) << (closes ? "closing" : "raising");
+    if (mainLoop.joinable()) mainLoop.join();
+  }
 }

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -44,6 +45,12 @@ class SingleInstance {
   // thread-safe. A request that came before a handler was set is delivered
   // when one is set.
   void SetRaiseHandler(std::function<void()> handler);
+  // Instead: a handler that calls `raised` once the main loop has done the
+  // raise. Only then does the start that asked hear it and step back; when
+  // this copy closes first, that start opens a window of its own. Set
+  // before the window may be raised; calls before that are answered as
+  // taken.
+  void SetDeferredRaiseHandler(std::function<void(std::function<void()> raised)> handler);
   // The activation token the latest raise request carried (empty: none);
   // read from the raise handler.
   std::string TakeRaiseToken();
@@ -58,8 +65,11 @@ class SingleInstance {
   void Release();
 
  private:
+  enum class Lock { Ours, Taken, Unguarded };
+  Lock TryLock();
   void Listen();
-  void Raised();
+  // Hands a request on; false when it goes unanswered (closing).
+  bool Raised();
   std::string RaiseToken();
 
   std::filesystem::path dir_;
@@ -74,6 +84,11 @@ class SingleInstance {
   std::function<std::string()> tokenSource_;
   std::mutex tokenMutex_;
   std::string token_;
+  std::function<void(std::function<void()>)> deferred_;
+  std::mutex answerMutex_;
+  std::condition_variable answerCv_;
+  bool answered_ = false;
+  bool stopping_ = false;
 };
 
 }  // namespace kel::platform

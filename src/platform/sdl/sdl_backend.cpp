@@ -318,11 +318,12 @@ void SdlBackend::LoadCursorAndIcon() {
   }
 }
 
-void SdlBackend::RequestRaise(std::string token) {
+void SdlBackend::RequestRaise(std::string token, std::function<void()> raised) {
   if (!raiseEvent_) return;
   {
     std::lock_guard<std::mutex> lock(raiseMutex_);
     raiseToken_ = std::move(token);
+    raised_ = std::move(raised);
   }
   SDL_Event e{};
   e.type = raiseEvent_;

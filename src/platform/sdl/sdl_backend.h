@@ -85,7 +85,8 @@ class SdlBackend : public Backend {
 
   // Safe from any thread: ask the main loop to raise the window, with the
   // compositor's activation token where the start that asked had one.
-  void RequestRaise(std::string token = {});
+  // `raised` is called once the raise is done.
+  void RequestRaise(std::string token = {}, std::function<void()> raised = {});
 
   uint64_t NowMs() override;
   int WallSecond() override;
@@ -146,6 +147,7 @@ class SdlBackend : public Backend {
   uint32_t raiseEvent_ = 0;
   std::mutex raiseMutex_;
   std::string raiseToken_;
+  std::function<void()> raised_;
   bool videoUp_ = false;
   bool wayland_ = false;  // SDL's Wayland driver: the compositor places the window
   std::function<bool(int, int)> isFrame_;

@@ -275,7 +275,23 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
 #endif
     default:
       if (raiseEvent_ && e.type == raiseEvent_) {
+        if (e.user.code == 0) {
+          // Input the server already holds comes first: a quit pressed
+          // before the start that asks was made is seen before the raise
+          // is answered, and then it never is.
+          SDL_PumpEvents();
+          SDL_Event again = e;
+          again.user.code = 1;
+          SDL_PushEvent(&again);
+          return false;
+        }
         if (window_ && everShown_) Raise();
+        std::function<void()> raised;
+        {
+          std::lock_guard<std::mutex> lock(raiseMutex_);
+          raised.swap(raised_);
+        }
+        if (raised) raised();
         ev.kind = InputEvent::Raise;
         return true;
       }
