@@ -65,6 +65,11 @@ bg+=($!)
 until_ok 20 test -S "$XDG_RUNTIME_DIR/$socket" || fail "$compositor did not start: $(tail -5 "$work/compositor.log")"
 export WAYLAND_DISPLAY=$socket
 game_env=(env -u DISPLAY SDL_VIDEODRIVER=wayland)
+# Under the sanitizers: SDL 2.26's Wayland driver leaves xkbcommon's keyboard
+# state and some of libwayland's objects at exit, and Mesa's libEGL, which it
+# loads, is unloaded before the leak check can even name it. The game's own
+# leaks are checked on X11; here every other check stays.
+[[ -n ${ASAN_OPTIONS:-} ]] && game_env+=(ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0")
 if [[ $mode == xwayland ]]; then
   # Its X display, as the compositor's log names it.
   xdisplay() { grep -oE '(listening on display|public X11 display) :[0-9]+' "$work/compositor.log" | grep -oE ':[0-9]+$'; }

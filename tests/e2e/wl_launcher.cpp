@@ -97,6 +97,7 @@ int main() {
   wl_display_roundtrip(d);
   if (!l.compositor || !l.shm || !l.seat || !l.shell || !l.activation) {
     std::fprintf(stderr, "kel-wl-launcher: the compositor lacks what a launcher needs\n");
+    wl_display_disconnect(d);
     return 1;
   }
   xdg_wm_base_add_listener(l.shell, &kShell, &l);
