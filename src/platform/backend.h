@@ -97,8 +97,8 @@ class Backend {
 
   // Play a whole WAVE file held in memory; a new sound stops the last.
   virtual void PlaySound(const uint8_t* wav, size_t size) = 0;
-  // At the exit: lets the sound playing end, waiting at most as long as it
-  // still has to play, then lets the sound device go.
+  // At the exit: lets the sound playing end, waiting as long as it still
+  // has to play and a moment of silence after it, then lets the device go.
   virtual void FinishSound() {}
 
   // Whether WaitEvent waits for someone at the controls. The game's modal

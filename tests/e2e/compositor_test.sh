@@ -152,9 +152,13 @@ echo "a click chose the picture and the S key dealt it"
 raised=
 if [[ $mode == wayland && -n $launcher ]]; then
   "$launcher" >"$work/token" 2>"$work/launcher.log" &
-  bg+=($!)
+  lpid=$!
+  bg+=($lpid)
   convert -size 8x8 xc:'#00FF7F' -depth 8 "$work/launcher.ppm"
-  if until_ok 5 locate launcher; then
+  # Shown, or gone because the compositor cannot serve it.
+  shown_or_gone() { locate launcher || ! kill -0 "$lpid" 2>/dev/null; }
+  until_ok 20 shown_or_gone || fail "the launcher never showed its window"
+  if kill -0 "$lpid" 2>/dev/null; then
     xdotool mousemove $((x + 20)) $((y + 20)) click 1
     until_ok 5 test -s "$work/token" || fail "the launcher got no activation token: $(cat "$work/launcher.log")"
     XDG_ACTIVATION_TOKEN=$(head -1 "$work/token") timeout 5 "${game_env[@]}" "$work/game/kel" >>"$work/kel-second.log" 2>&1 ||

@@ -24,6 +24,7 @@ uint64_t QueuedMs(uint64_t bytes) { return bytes * 1000 / (kRate * 2); }
 // A silent device still wakes the process; let it go after this long.
 constexpr uint64_t kAudioLingerMs = 2000;
 constexpr int kLeadInMs = 20;
+constexpr int kTailMs = 250;
 
 // With no sound card, ALSA writes its search for one to stderr, line by
 // line; SDL's own error says it in one. The handler is libasound's for the
@@ -128,6 +129,13 @@ void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
 void SdlBackend::FinishSound() {
   if (!audio_) return;
   if (playing_) {
+    // A sound server holds more than SDL's device does (PipeWire's does,
+    // the more so on a busy machine), and what it holds when the device
+    // closes is lost: silence follows the sound, so that what is lost is
+    // silence. The window and the one-copy lock are gone by now.
+    const std::vector<uint8_t> tail(static_cast<size_t>(kRate) * 2 * kTailMs / 1000, 0);
+    SDL_QueueAudio(audio_, tail.data(), static_cast<Uint32>(tail.size()));
+    soundEnd_ += QueuedMs(tail.size());
     // The sound began at most its own length before soundEnd_; the wait
     // ends there, plus what the device still holds, and never later.
     const uint64_t until = soundEnd_ + deviceMs_;
