@@ -318,6 +318,20 @@ void SdlBackend::LoadCursorAndIcon() {
   }
 }
 
+int SdlBackend::AnswerRaise() {
+  if (!raiseAnswerAt_) return -1;
+  const uint64_t now = NowMs();
+  if (now < raiseAnswerAt_) return static_cast<int>(raiseAnswerAt_ - now);
+  raiseAnswerAt_ = 0;
+  std::function<void()> raised;
+  {
+    std::lock_guard<std::mutex> lock(raiseMutex_);
+    raised.swap(raised_);
+  }
+  if (raised && window_) raised();
+  return -1;
+}
+
 void SdlBackend::RequestRaise(std::string token, std::function<void()> raised) {
   if (!raiseEvent_) return;
   {
@@ -427,6 +441,10 @@ void SdlBackend::CloseWindow() {
   shm_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
+  // A raise not yet answered stays so: its start opens a window of its own.
+  raiseAnswerAt_ = 0;
+  std::lock_guard<std::mutex> lock(raiseMutex_);
+  raised_ = nullptr;
 }
 
 }  // namespace kel::platform

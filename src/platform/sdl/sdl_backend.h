@@ -148,6 +148,10 @@ class SdlBackend : public Backend {
   std::mutex raiseMutex_;
   std::string raiseToken_;
   std::function<void()> raised_;
+  static constexpr uint64_t kRaiseSettleMs = 200;
+  uint64_t raiseAnswerAt_ = 0;  // ms; 0: no raise to answer
+  // Answers the raise once its moment has come; ms until then (-1: none).
+  int AnswerRaise();
   bool videoUp_ = false;
   bool wayland_ = false;  // SDL's Wayland driver: the compositor places the window
   std::function<bool(int, int)> isFrame_;

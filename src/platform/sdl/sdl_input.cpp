@@ -72,9 +72,12 @@ bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
       uint64_t spent = NowMs() - start;
       wait = spent >= static_cast<uint64_t>(timeoutMs) ? 0 : timeoutMs - static_cast<int>(spent);
     }
-    // Wake up when the sound ends, to silence the device.
+    // Wake up when the sound ends, to silence the device, and to answer a
+    // raise.
     int audio = ServiceAudio();
     if (audio >= 0 && (wait < 0 || audio < wait)) wait = audio;
+    int raise = AnswerRaise();
+    if (raise >= 0 && (wait < 0 || raise < wait)) wait = raise;
     if (TakeLost(ev)) return true;
     SDL_Event e;
     int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
@@ -89,6 +92,7 @@ bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
 
 bool SdlBackend::PollEvent(InputEvent& ev) {
   ServiceAudio();
+  AnswerRaise();
   if (TakeLost(ev)) return true;
   SDL_Event e;
   while (SDL_PollEvent(&e))
@@ -275,23 +279,11 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
 #endif
     default:
       if (raiseEvent_ && e.type == raiseEvent_) {
-        if (e.user.code == 0) {
-          // Input the server already holds comes first: a quit pressed
-          // before the start that asks was made is seen before the raise
-          // is answered, and then it never is.
-          SDL_PumpEvents();
-          SDL_Event again = e;
-          again.user.code = 1;
-          SDL_PushEvent(&again);
-          return false;
-        }
         if (window_ && everShown_) Raise();
-        std::function<void()> raised;
-        {
-          std::lock_guard<std::mutex> lock(raiseMutex_);
-          raised.swap(raised_);
-        }
-        if (raised) raised();
+        // Answered a moment later, if the window is still there: a quit
+        // pressed just before the start that asked (its key may still be
+        // on its way) then goes first, and that start opens its own.
+        raiseAnswerAt_ = NowMs() + kRaiseSettleMs;
         ev.kind = InputEvent::Raise;
         return true;
       }
