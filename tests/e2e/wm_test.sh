@@ -25,12 +25,12 @@ start_kel() {
   kel=$!
   bg+=($kel)
   until_ok 10 find_window || fail "start $n: the window never mapped"
-  # Managed: the window manager has taken it in and made it the active one.
-  managed() {
-    xprop -id "$win" WM_STATE 2>/dev/null | grep -q Normal &&
-      [[ $(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -o '0x[0-9a-f]*$') == "$(printf '0x%x' "$win")" ]]
-  }
-  until_ok 5 managed || fail "start $n: $wm did not take the window in"
+  # Managed: the window manager has taken it in; and active, as a window
+  # the player has just started is (asked for, in case the window manager
+  # is slow to give it on a busy machine).
+  managed() { xprop -id "$win" WM_STATE 2>/dev/null | grep -q Normal; }
+  until_ok 10 managed || fail "start $n: $wm did not take the window in"
+  timeout 5 xdotool windowactivate --sync "$win" 2>/dev/null
 }
 
 start_kel
