@@ -79,8 +79,9 @@ frame_drag() {
   local dx=$1 dy=$2 gx=${3:-3} gy=${4:-200} most=${5:-5} sx sy
   xdotool mousemove $((x + gx)) $((y + gy)) mousedown 1
   # The window manager's own move follows the pointer once it has taken it,
-  # a moment after the press; a hand is never quicker.
-  sleep 0.05
+  # a moment after the press (longer for a game slowed by the sanitizers on
+  # a busy machine); a hand holds still that long before it moves.
+  sleep 0.25
   while ((dx != 0 || dy != 0)); do
     sx=$((dx > most ? most : dx < -most ? -most : dx))
     sy=$((dy > most ? most : dy < -most ? -most : dy))
