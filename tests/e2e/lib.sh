@@ -198,9 +198,20 @@ start_pipewire() {
     { sound_why="pipewire did not start ($(tail -1 "$work/pipewire.log"))" && return 1; }
   wireplumber >"$work/wireplumber.log" 2>&1 &
   bg+=($!)
-  pipewire-pulse >"$work/pipewire-pulse.log" 2>&1 &
-  bg+=($!)
-  until_ok 10 pactl info >/dev/null 2>&1 ||
+  # Started while the daemon and its session manager still settle, it may
+  # give up at once ("failed to create context"); a second start is the
+  # desktop's own answer (its service restarts).
+  local try pp
+  for try in 1 2 3; do
+    pipewire-pulse >"$work/pipewire-pulse.log" 2>&1 &
+    pp=$!
+    bg+=($pp)
+    answers() { pactl info >/dev/null 2>&1 || ! kill -0 "$pp" 2>/dev/null; }
+    until_ok 10 answers && pactl info >/dev/null 2>&1 && break
+    kill -0 "$pp" 2>/dev/null && break
+    sleep 0.5
+  done
+  pactl info >/dev/null 2>&1 ||
     { sound_why="pipewire-pulse did not answer ($(tail -1 "$work/pipewire-pulse.log"))" && return 1; }
   null_sink
 }
