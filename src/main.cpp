@@ -34,8 +34,11 @@ int main(int argc, char** argv) {
   // decided once, so a run never splits its records between two places.
   const auto records = platform::RecordsFolder(platform::ProgramFolder());
 
-  // The title's face is found and opened while SDL starts.
-  platform::WarmUpText({platform::Font{app::kJapaneseFace, app::kTitlePoints, false}});
+  // The title's face is found and opened while SDL starts, and the files of
+  // every face the game draws are found with it.
+  platform::WarmUpText(
+      {platform::Font{app::kJapaneseFace, app::kTitlePoints, false}},
+      {"", app::kDefaultFace, platform::kLatinFace, app::kJapaneseFace, platform::kChineseFace});
   platform::SdlBackend backend;
   if (!backend.Init()) {
     std::fprintf(stderr, "kel: cannot open a window: %s\n", backend.Error().c_str());
