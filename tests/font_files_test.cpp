@@ -2,8 +2,6 @@
 // at the start, before fontconfig is let go, or later, when it has to load
 // its configuration again.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "app/game.h"
 #include "platform/gfx/text.h"
 #include "platform/sdl/sdl_text.h"
+#include "script_helpers.h"
 
 namespace {
 
@@ -20,26 +19,13 @@ const std::vector<std::string> kFaces = {"", kel::app::kDefaultFace, kel::platfo
 // Each face's file, one a line, from a process of its own (the files are
 // kept for the life of a process), after `warmUp` was given to the start.
 std::string FilesAfter(const std::vector<std::string>* warmUp) {
-  int fd[2];
-  if (pipe(fd) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fd[0]);
+  const kel::test::ChildRun run = kel::test::InChild([warmUp] {
     if (warmUp) kel::platform::WarmUpText({}, *warmUp);
     std::string out;
     for (const auto& face : kFaces) out += kel::platform::ResolveFontFile(face, false) + '\n';
-    const bool whole = write(fd[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
-    _exit(whole ? 0 : 1);
-  }
-  close(fd[1]);
-  std::string got;
-  char buf[512];
-  for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-  close(fd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-  return got;
+    return out;
+  });
+  return run.status == 0 ? run.out : "the child failed";
 }
 
 TEST(FontFiles, SameWhetherResolvedAtTheStartOrLater) {
