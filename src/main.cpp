@@ -1,6 +1,5 @@
 // Kel: the real window. One copy per user; a second start raises the first.
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,8 @@ int main(int argc, char** argv) {
   using namespace kel;
   // --help and --version answer before any window or lock.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-  if (int rc = app::AnswerCommandLine(app::ParseCommandLine(args), std::cout, std::cerr); rc >= 0) return rc;
+  app::FileOut out(stdout), err(stderr);
+  if (int rc = app::AnswerCommandLine(app::ParseCommandLine(args), out, err); rc >= 0) return rc;
   // The player's language, chosen before any thread starts.
   platform::UseLanguages(platform::LocaleFolder(platform::ProgramFolder()),
                          platform::MessageLanguagesFromEnvironment());
