@@ -1,6 +1,5 @@
 // Kel: the real window. One copy per user; a second start raises the first.
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,8 @@ int main(int argc, char** argv) {
   using namespace kel;
   // --help and --version answer before any window or lock.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-  if (int rc = app::AnswerCommandLine(app::ParseCommandLine(args), std::cout, std::cerr); rc >= 0) return rc;
+  app::FileOut out(stdout), err(stderr);
+  if (int rc = app::AnswerCommandLine(app::ParseCommandLine(args), out, err); rc >= 0) return rc;
   // The player's language, chosen before any thread starts.
   platform::UseLanguages(platform::LocaleFolder(platform::ProgramFolder()),
                          platform::MessageLanguagesFromEnvironment());
@@ -34,8 +34,11 @@ int main(int argc, char** argv) {
   // decided once, so a run never splits its records between two places.
   const auto records = platform::RecordsFolder(platform::ProgramFolder());
 
-  // The title's face is found and opened while SDL starts.
-  platform::WarmUpText({platform::Font{app::kJapaneseFace, app::kTitlePoints, false}});
+  // The title's face is found and opened while SDL starts, and the files of
+  // every face the game draws are found with it.
+  platform::WarmUpText(
+      {platform::Font{app::kJapaneseFace, app::kTitlePoints, false}},
+      {"", app::kDefaultFace, platform::kLatinFace, app::kJapaneseFace, platform::kChineseFace});
   platform::SdlBackend backend;
   if (!backend.Init()) {
     std::fprintf(stderr, "kel: cannot open a window: %s\n", backend.Error().c_str());

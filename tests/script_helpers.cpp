@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,31 @@ std::string ReadBytes(const fs::path& p) {
 void WriteBytes(const fs::path& p, const std::string& bytes) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ChildRun InChild(const std::function<std::string()>& f) {
+  ChildRun run;
+  int fd[2];
+  if (pipe(fd) != 0) return run;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fd[0]);
+    close(fd[1]);
+    return run;
+  }
+  if (pid == 0) {
+    close(fd[0]);
+    const std::string out = f();
+    const bool whole = write(fd[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    _exit(whole ? 0 : 2);
+  }
+  close(fd[1]);
+  char buf[512];
+  for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<size_t>(n));
+  close(fd[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
 }
 
 ScriptResult RunScript(const fs::path& dir, const std::string& script) {

@@ -1,12 +1,14 @@
 // Helpers for the scripted whole-game tests: a fresh folder per test, an
-// interactive kel-script session called directly, PNG loading, reference
-// pictures built straight from the bitmaps, and the clicks a player makes.
+// interactive kel-script session called directly, a forked child's answer,
+// PNG loading, reference pictures built straight from the bitmaps, and the
+// clicks a player makes.
 // The bodies are in script_helpers.cpp, compiled once.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -36,6 +38,15 @@ class TempDir {
 
 std::string ReadBytes(const fs::path& p);
 void WriteBytes(const fs::path& p, const std::string& bytes);
+
+// `f` run in a forked child of its own, for what a process keeps for its
+// whole life; what it returned, and its exit status (0 once it returned,
+// what it gave _exit otherwise, -1 when it did not exit).
+struct ChildRun {
+  std::string out;
+  int status = -1;
+};
+ChildRun InChild(const std::function<std::string()>& f);
 
 // A whole script at once.
 struct ScriptResult {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/desktop/program.h"
+#include "script_helpers.h"
 
 using kel::platform::SingleInstance;
 namespace fs = std::filesystem;
@@ -225,29 +226,16 @@ TEST(SingleInstance, OnlyAPrivateFolderIsUsed) {
       fs::permissions(fallback, fs::perms(0755));
     }
 
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(out[0]);
+    const kel::test::ChildRun run = kel::test::InChild([&] {
       if (setgroups(0, nullptr) != 0 || setgid(kUser) != 0 || setuid(kUser) != 0) _exit(77);
       std::string why;
       const std::string xdg = c.xdg ? (b / c.xdg).string() : "";
       const fs::path got = kel::platform::SafeRuntimeFolder(c.xdg ? xdg.c_str() : nullptr, b / "tmp", why);
-      const std::string said = got.string() + "|" + why;
-      if (write(out[1], said.data(), said.size()) < 0) _exit(2);
-      _exit(0);
-    }
-    close(out[1]);
-    std::string said;
-    char buf[512];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give up root for uid 65534";
+      return got.string() + "|" + why;
+    });
+    if (run.status == 77) GTEST_SKIP() << "cannot give up root for uid 65534";
+    ASSERT_EQ(run.status, 0);
+    const std::string& said = run.out;
     const std::string got = said.substr(0, said.find('|')), why = said.substr(said.find('|') + 1);
     EXPECT_EQ(got, *c.want ? (b / c.want).string() : "");
     // Unguarded only with a reason to print.

@@ -1,8 +1,5 @@
 #include "app/command_line.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "core/state.h"
 
 namespace kel::app {
@@ -119,22 +116,6 @@ std::string HelpText() {
          "\n"
          "The menus speak the desktop's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG):\n"
          "Japanese, English, German, French, Spanish or Simplified Chinese.\n";
-}
-
-int AnswerCommandLine(const CommandLine& c, std::ostream& out, std::ostream& err) {
-  if (c.action == CommandLine::Play) return -1;
-  if (c.action == CommandLine::Refused) {
-    err << c.error << "\nTry 'kel --help' for more information.\n";
-    return 2;
-  }
-  errno = 0;
-  out << (c.action == CommandLine::Help ? HelpText() : VersionText());
-  out.flush();
-  if (out) return 0;
-  // Nothing is worse than an answer lost without a word.
-  const int why = errno;
-  err << "kel: write error" << (why ? std::string(": ") + std::strerror(why) : std::string()) << "\n";
-  return 1;
 }
 
 }  // namespace kel::app

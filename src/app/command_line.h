@@ -4,7 +4,9 @@
 // operands. A refusal names the fault and points to --help.
 #pragma once
 
-#include <ostream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,39 @@ std::string VersionText();
 
 // Answers what needs no game: the exit status, or -1 when the game should
 // run. Status 1 when the answer could not be written (stdout full or shut).
-int AnswerCommandLine(const CommandLine& c, std::ostream& out, std::ostream& err);
+// `out` and `err` are streams: a std::ostream, or a FileOut.
+template <class Out>
+int AnswerCommandLine(const CommandLine& c, Out& out, Out& err) {
+  if (c.action == CommandLine::Play) return -1;
+  if (c.action == CommandLine::Refused) {
+    err << c.error << "\nTry 'kel --help' for more information.\n";
+    return 2;
+  }
+  errno = 0;
+  out << (c.action == CommandLine::Help ? HelpText() : VersionText());
+  out.flush();
+  if (out) return 0;
+  // Nothing is worse than an answer lost without a word.
+  const int why = errno;
+  err << "kel: write error" << (why ? std::string(": ") + std::strerror(why) : std::string()) << "\n";
+  return 1;
+}
+
+// A C stream written as AnswerCommandLine writes: the game's own stdout and
+// stderr without the C++ streams, whose locales are half a megabyte of code.
+class FileOut {
+ public:
+  explicit FileOut(std::FILE* f) : f_(f) {}
+  FileOut& operator<<(const std::string& s) {
+    std::fwrite(s.data(), 1, s.size(), f_);
+    return *this;
+  }
+  FileOut& operator<<(const char* s) { return *this << std::string(s); }
+  void flush() { std::fflush(f_); }
+  explicit operator bool() const { return !std::ferror(f_); }
+
+ private:
+  std::FILE* f_;
+};
 
 }  // namespace kel::app

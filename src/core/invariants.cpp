@@ -1,11 +1,34 @@
 #include "core/invariants.h"
 
-#include <sstream>
+#include <string>
 
 namespace kel {
 
+namespace {
+
+// The reasons as plain text: a string stream would bring the C++ streams
+// and their locales, half a megabyte of code, into the game.
+struct Why {
+  std::string text;
+  Why& operator<<(const char* s) {
+    text += s;
+    return *this;
+  }
+  Why& operator<<(const std::string& s) {
+    text += s;
+    return *this;
+  }
+  Why& operator<<(int n) {
+    text += std::to_string(n);
+    return *this;
+  }
+  std::string str() const { return text; }
+};
+
+}  // namespace
+
 std::string TableBroken(const State& s, bool slots) {
-  std::ostringstream why;
+  Why why;
   int occupied = 0;
   for (int p = 0; p < 16; ++p) {
     const PieceRec& r = s.Pieces[p];
@@ -47,7 +70,7 @@ std::string TableBroken(const State& s, bool slots) {
 }
 
 std::string StateBroken(const State& s) {
-  std::ostringstream why;
+  Why why;
   // With every tile on the board (picture choice, or a Start pressed but
   // not yet released) the tray's entries are leftovers the deal overwrites.
   bool inTray = false;

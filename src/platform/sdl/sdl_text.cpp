@@ -3,6 +3,8 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <list>
 #include <map>
@@ -19,9 +21,24 @@ namespace kel::platform {
 
 namespace {
 
+// fontconfig's configuration and caches are loaded for matching and let go
+// once the start has resolved the faces the game draws (their files are
+// kept): 0.4 MiB the title need not hold. A face not resolved then
+// loads them again.
+bool fcLoaded = false;
+
+void ReleaseFontconfig() {
+  if (!fcLoaded) return;
+  FcFini();
+  fcLoaded = false;
+  // The matching's heap, freed on the warm-up thread's own arena, goes back
+  // to the system before the first frame is composed.
+  malloc_trim(0);
+}
+
 std::string Match(const std::string& family, const char* lang, bool requireFamily) {
-  static bool inited = FcInit();
-  if (!inited) return {};
+  if (!fcLoaded) fcLoaded = FcInit();
+  if (!fcLoaded) return {};
   FcPattern* pat = FcPatternCreate();
   if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   if (lang) {
@@ -77,7 +94,7 @@ std::string Resolve(const std::string& face) {
 
 struct FontCache {
   std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts;
-  std::map<std::pair<std::string, bool>, std::string> files;
+  std::map<std::string, std::string> files;  // by face: the bold style is SDL_ttf's
   ~FontCache() {
     for (auto& [k, f] : fonts)
       if (f) TTF_CloseFont(f);
@@ -89,20 +106,19 @@ FontCache& Cache() {
   return c;
 }
 
-std::string ResolveFile(const std::string& face, bool bold) {
+std::string ResolveFile(const std::string& face) {
   auto& c = Cache();
-  auto key = std::make_pair(face, bold);
-  auto it = c.files.find(key);
+  auto it = c.files.find(face);
   if (it != c.files.end()) return it->second;
   std::string f = Resolve(face);
-  c.files[key] = f;
+  c.files[face] = f;
   return f;
 }
 
 TTF_Font* OpenFont(const Font& font, int px) {
   if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
   auto& c = Cache();
-  std::string file = ResolveFile(font.Face, font.Bold);
+  std::string file = ResolveFile(font.Face);
   auto key = std::make_tuple(file, px, font.Bold);
   auto it = c.fonts.find(key);
   if (it != c.fonts.end()) return it->second;
@@ -169,12 +185,14 @@ TTF_Font* FaceFor(const Font& font, int px, const std::string& utf8) {
 class WarmUp {
  public:
   ~WarmUp() { Wait(); }
-  void Start(std::vector<std::pair<Font, int>> faces) {
+  void Start(std::vector<std::pair<Font, int>> faces, std::vector<std::string> resolve) {
     if (started_) return;
     started_ = true;
     try {
-      thread_ = std::thread([faces = std::move(faces)] {
+      thread_ = std::thread([faces = std::move(faces), resolve = std::move(resolve)] {
         for (const auto& [font, px] : faces) OpenFont(font, px);
+        for (const auto& face : resolve) ResolveFile(face);
+        ReleaseFontconfig();
       });
     } catch (const std::system_error&) {
       // No thread to be had: the faces are opened when first drawn.
@@ -199,12 +217,12 @@ WarmUp& TheWarmUp() {
 
 }  // namespace
 
-void WarmUpText(const std::vector<Font>& fonts) {
+void WarmUpText(const std::vector<Font>& fonts, const std::vector<std::string>& faces) {
   // At the twips known now (the default until the screen is known); a
   // screen of another density has its sizes opened when first drawn.
-  std::vector<std::pair<Font, int>> faces;
-  for (const Font& f : fonts) faces.emplace_back(f, TextPixels(f.Size));
-  TheWarmUp().Start(std::move(faces));
+  std::vector<std::pair<Font, int>> open;
+  for (const Font& f : fonts) open.emplace_back(f, TextPixels(f.Size));
+  TheWarmUp().Start(std::move(open), faces);
 }
 
 bool TextCovered(const Font& font, const std::string& utf8) {
@@ -213,9 +231,9 @@ bool TextCovered(const Font& font, const std::string& utf8) {
   return f && Covers(f, utf8);
 }
 
-std::string ResolveFontFile(const std::string& face, bool bold) {
+std::string ResolveFontFile(const std::string& face, bool) {
   TheWarmUp().Wait();
-  return ResolveFile(face, bold);
+  return ResolveFile(face);
 }
 
 TextImage RasteriseText(const Font& font, int px, const std::string& utf8) {
