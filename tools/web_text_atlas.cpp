@@ -86,11 +86,10 @@ int PixelSize(double points) { return std::max(1, static_cast<int>(std::lround(p
 // The fonts of the help and the notices: for each catalogue's language (and
 // the source texts') the face and print size its help is laid out in, as the
 // game lays it out (with its badges' digits at 0.85 of it), and the notices'
-// in each face; those the game's texts have already are left out. Their
-// texts are broken into lines as they are shown, so they are set glyph by
-// glyph and never kept whole: a line may stand a pixel apart from the
-// desktop's.
-std::vector<Font> HelpFonts(const std::vector<Font>& have, const std::vector<std::string>& languages) {
+// in each face; those the game's texts have already are left out. The help's
+// lines, as it breaks them, go to `lines`: they are checked like any text.
+std::vector<Font> HelpFonts(const std::vector<Font>& have, const std::vector<std::string>& languages,
+                            std::vector<std::string>& lines) {
   std::vector<Font> fonts;
   auto add = [&](const Font& f) {
     for (const std::vector<Font>* list : std::initializer_list<const std::vector<Font>*>{&have, &fonts})
@@ -104,6 +103,7 @@ std::vector<Font> HelpFonts(const std::vector<Font>& have, const std::vector<std
     kel::app::HelpView help;
     help.Build(kel::app::TextFace(), kel::platform::Ui::kWidth, kel::platform::Ui::kHeight);
     const double size = help.PrintSize();
+    for (const auto& line : help.Lines()) lines.push_back(line.text);
     for (const Font& f : {Font{kel::app::TextFace(), size, false}, Font{kel::app::TextFace(), size, true},
                           Font{kel::app::TextFace(), size * 0.85, true}, Font{kel::app::TextFace(), 9, false},
                           Font{kel::app::TextFace(), 9, true}})
@@ -230,10 +230,14 @@ struct Shaper {
   // The x advances of the text's glyphs; empty when it does not come out
   // one glyph per character.
   std::vector<int> Advances(const std::string& utf8, size_t chars) {
+    // As the text layer's renderer sets its buffer up: left to right, the
+    // script unknown (so a face's kerning kept for Latin script alone is not
+    // applied), the language the default.
     hb_buffer_t* buf = hb_buffer_create();
-    hb_buffer_add_utf8(buf, utf8.c_str(), -1, 0, -1);
-    hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+    hb_buffer_set_script(buf, HB_SCRIPT_UNKNOWN);
+    hb_buffer_guess_segment_properties(buf);
+    hb_buffer_add_utf8(buf, utf8.c_str(), -1, 0, -1);
     hb_shape(font, buf, nullptr, 0);
     unsigned n = 0;
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
@@ -417,11 +421,13 @@ int main(int argc, char** argv) {
     }
     TTF_CloseFont(jp);
   }
-  // The fonts whose texts must come out as the desktop draws them, pixel for
-  // pixel, then the help's.
+  // The game's fonts, then the help's: each checked against the texts it
+  // prints.
   std::vector<Font> list = WithChineseFace(GameFonts());
-  const size_t exact = list.size();
-  for (const Font& f : WithChineseFace(HelpFonts(list, languages))) list.push_back(f);
+  const size_t gameFonts = list.size();
+  std::vector<std::string> helpLines;
+  for (const Font& f : WithChineseFace(HelpFonts(list, languages, helpLines))) list.push_back(f);
+  helpLines.insert(helpLines.end(), catalogued.begin(), catalogued.end());
   for (size_t fi = 0; fi < list.size(); ++fi) {
     const Font& f = list[fi];
     const int px = PixelSize(f.Size);
@@ -490,7 +496,6 @@ int main(int argc, char** argv) {
     // A text the face cannot show whole is drawn in the Japanese face, so
     // only texts this font draws itself are checked here.
     std::set<std::string> seen;
-    const std::vector<std::string> none;
     std::vector<std::string> ownSamples;
     if (f.Face == kel::app::kDefaultFace) {
       // The clock's and the clear screen's samples, but no catalogue's text.
@@ -498,7 +503,7 @@ int main(int argc, char** argv) {
       for (const auto& t : samples)
         if (!skip.count(t)) ownSamples.push_back(t);
     }
-    const std::vector<std::string>& checks = fi >= exact                           ? none
+    const std::vector<std::string>& checks = fi >= gameFonts                       ? helpLines
                                              : f.Face == kel::platform::kLatinFace ? catalogued
                                              : f.Face == kel::app::kDefaultFace    ? ownSamples
                                                                                    : samples;

@@ -6,24 +6,32 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  BOARD, LIGHT_YELLOW, SLOT0, START, THUMB1, click, count, differing, kelScript, pixels, pngPixels, ready, region,
-  session, sleep, tempDir, until,
+  BOARD, LIGHT_YELLOW, SLOT0, START, THUMB1, click, count, differing, each, kelScript, pixels, pngPixels, ready,
+  region, session, sleep, tempDir, until,
 } from './lib.mjs';
 
-test('F1 opens the help as the desktop draws it; Escape closes it', async () => {
-  const ref = tempDir('help');
-  kelScript(ref, ['start', 'key f1', `shot ${ref}/help.png`]);
-  const help = pngPixels(`${ref}/help.png`);
-  const s = await session();
+// The browser's languages and the desktop's catalogue for each.
+const HELP_LANGUAGES = [['ja-JP', ''], ['en-US', 'en'], ['de-DE', 'de'], ['fr-FR', 'fr'], ['es-ES', 'es'],
+  ['zh-CN', 'zh_CN']];
+
+each('F1 opens the help as the desktop draws it, in every language; Escape closes it', async (browser) => {
+  const s = await session(browser);
   try {
-    const page = await s.open();
-    await ready(page);
-    const title = await pixels(page);
-    await page.keyboard.press('F1');
-    assert.ok(await until(async () => differing(await pixels(page), help) === 0),
-      'the help differs from the desktop\'s');
-    await page.keyboard.press('Escape');
-    assert.ok(await until(async () => differing(await pixels(page), title) === 0), 'Escape did not close the help');
+    for (const [language, desktop] of HELP_LANGUAGES) {
+      const ref = tempDir('help');
+      kelScript(ref, [...(desktop ? [`language ${desktop}`] : []), 'start', 'key f1', `shot ${ref}/help.png`]);
+      const help = pngPixels(`${ref}/help.png`);
+      const page = await s.open(s.url, { languages: [language] });
+      await ready(page);
+      const title = await pixels(page);
+      await page.keyboard.press('F1');
+      assert.ok(await until(async () => differing(await pixels(page), help) === 0),
+        `the help in ${language} differs from the desktop's: ${differing(await pixels(page), help)} pixels`);
+      await page.keyboard.press('Escape');
+      assert.ok(await until(async () => differing(await pixels(page), title) === 0),
+        `Escape did not close the help in ${language}`);
+      await page.close();
+    }
   } finally {
     await s.close();
   }
