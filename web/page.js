@@ -27,6 +27,7 @@
   // as its text; the window's size is the page's own fit, so its line
   // always says the default.
   var SETTINGS = '/kel-settings/settings.conf', SETTINGS_KEY = 'kel.settings';
+  var GLYPHS = '/kel-glyphs.bin';  // src/platform/web/text_web.cpp reads it
   var LOCK_NAME = 'kel-records';
   var EIO = 29;  // the program's errno for an I/O error
   var MARGIN = 8, BAR = 44;  // CSS pixels: round the window, and under it for the buttons and the page's lines
@@ -559,7 +560,8 @@
     trace: null,
     language: lang,
     audioState: function () { return audio ? audio.state : 'none'; },
-    languages: function () { return languageList().join(':'); },
+    // The game speaks the language the page chose, whose glyphs it fetched.
+    languages: function () { return lang; },
     take: function (out) {
       if (queue.length === 0) return 0;
       var e = queue.shift();
@@ -737,17 +739,31 @@
     return readStored();
   });
 
+  // The glyphs of the language the page speaks, fetched while kel.wasm is;
+  // the program reads them from its files.
+  var glyphs = fetch('kel-glyphs-' + lang + '.bin').then(function (r) {
+    if (!r.ok) throw new Error('HTTP ' + r.status);
+    return r.arrayBuffer();
+  }).then(function (bytes) {
+    Module.kel.marks.glyphs = performance.now();
+    return new Uint8Array(bytes);
+  });
+
   Module.preRun = (Module.preRun || []).concat([function () {
     Module.kel.marks.instantiated = performance.now();
     addRunDependency('kel-lock');
-    prepared.then(function (found) {
+    Promise.all([prepared, glyphs]).then(function (got) {
+      var found = got[0];
       if (!found) return;
+      FS.writeFile(GLYPHS, got[1]);
       fillFolder(found);
       watchWrites();
       listen();
       listenAids();
       running = true;
       removeRunDependency('kel-lock');
+    }, function (e) {
+      tell('stopped', 'the glyphs could not be fetched: ' + (e && e.message || e));
     });
   }]);
   Module.onRuntimeInitialized = function () { Module.kel.marks.main = performance.now(); };

@@ -84,10 +84,10 @@ each('a damaged stored value gives the defaults and a console line, and the next
   const offText = fs.readFileSync(off.file, 'utf8');
   const s = await session(browser);
   try {
+    // A page of the same address that holds no game, for the storage.
+    const plain = await s.open(s.url + 'nothing-here');
     for (const [what, value] of DAMAGED) {
-      const plain = await s.open(s.url + 'nothing-here');
       await plain.evaluate((k, v) => localStorage.setItem(k, v), KEY, value);
-      await plain.close();
       const page = await s.open();
       const errors = [];
       page.on('pageerror', (e) => errors.push(e.message));
@@ -113,10 +113,9 @@ each('storage refused in any way: the defaults, and a choice that cannot be kept
   const onUnkept = desktopAfterM({ folder: NOWHERE, language: 'de', times: 2 }).pixels;
   const s = await session(browser);
   try {
+    const plain = await s.open(s.url + 'nothing-here');
     for (const [how, setup] of REFUSALS) {
-      const plain = await s.open(s.url + 'nothing-here');
       await plain.evaluate((k) => localStorage.setItem(k, 'sound = off\n'), KEY);
-      await plain.close();
       const page = await s.open(s.url, { languages: ['de-DE', 'de'], setup });
       await ready(page);
       const full = how === 'a full quota';
@@ -125,7 +124,6 @@ each('storage refused in any way: the defaults, and a choice that cannot be kept
       assert.deepEqual(lines, ['noStorage'], `storage ${how}: the lines under the game`);
       await page.close();
     }
-    const plain = await s.open(s.url + 'nothing-here');
     assert.equal(await plain.evaluate((k) => localStorage.getItem(k), KEY), 'sound = off\n', 'the stored value changed');
   } finally {
     await s.close();
