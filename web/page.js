@@ -369,8 +369,12 @@
     };
     var wh = size(BAR);
     place(wh, BAR);
-    // Lines that take more room than kept for them take it from the window.
-    var need = bar.offsetHeight;
+    // Lines that take more room than kept for them take it from the window
+    // (without lines the buttons fit what is kept, and no layout is forced
+    // here as the game starts).
+    var lined = document.getElementById('kel-lines').childElementCount > 0 ||
+      !document.getElementById('kel-closed').hidden;
+    var need = lined ? bar.offsetHeight : BAR;
     if (shown && need > BAR) {
       wh = size(need);
       place(wh, need);
@@ -620,7 +624,7 @@
         Module.kel.area += rw * rh;
       }
       if (!Module.kel.presents) {
-        Module.kel.firstFrameAt = performance.now();
+        Module.kel.marks.present = performance.now();
         // The offline copy is made once the game is on the screen.
         setTimeout(registerWorker, 0);
       }
@@ -655,8 +659,14 @@
     },
     show: function () {
       canvas.hidden = false;
-      document.getElementById('kel-aids').hidden = false;
       fit();
+      // The first frame is drawn and shown, laid out in the page.
+      if (!Module.kel.firstFrameAt) Module.kel.firstFrameAt = performance.now();
+      // The buttons a frame later: finding their words' font does not hold
+      // up the game's first picture.
+      requestAnimationFrame(function () {
+        setTimeout(function () { if (running) document.getElementById('kel-aids').hidden = false; }, 0);
+      });
     },
     closed: function () {
       running = false;

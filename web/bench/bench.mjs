@@ -111,7 +111,8 @@ const stages = () => {
   const nav = performance.getEntriesByType('navigation')[0];
   return Module.kel.firstFrameAt && {
     page: nav.responseEnd, jsFetched: got('kel.js').responseEnd, script: m ? m.script : NaN,
-    fetched: got('kel.wasm').responseEnd, instantiated: window.kelInstantiated, main: m && m.main || window.kelMain,
+    fetched: got('kel.wasm').responseEnd, instantiated: window.kelInstantiated, locked: m ? m.locked : NaN,
+    glyphs: m ? m.glyphs : NaN, main: m && m.main || window.kelMain, present: m ? m.present : NaN,
     first: Module.kel.firstFrameAt,
   };
 };
@@ -137,7 +138,8 @@ try {
       };
       console.log(`${kind} where ${what}'s start goes (medians, ms from the page's start): page ${at('page')}, ` +
         `kel.js fetched ${at('jsFetched')}, running ${at('script')}, kel.wasm fetched ${at('fetched')}, ` +
-        `compiled and instantiated ${at('instantiated')}, program started ${at('main')}, first present ${at('first')}`);
+        `compiled and instantiated ${at('instantiated')}, records read ${at('locked')}, glyphs fetched ${at('glyphs')}, ` +
+        `program started ${at('main')}, first present ${at('present')}, shown ${at('first')}`);
     };
     where(kel, 'Kel');
     if (before) {

@@ -4,8 +4,7 @@
 // pixel, each glyph at the pixel its pen falls in).
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -24,11 +23,22 @@ constexpr char kGlyphFile[] = "/kel-glyphs.bin";
 
 const atlas::Atlas& Glyphs() {
   static const atlas::Atlas a = [] {
-    std::ifstream in(kGlyphFile, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     std::string why = "it cannot be read";
     std::optional<atlas::Atlas> read;
-    if (in || in.eof()) read = atlas::ReadAtlas(bytes.data(), bytes.size(), why);
+    // In one read: a stream's character by character costs the start
+    // milliseconds.
+    if (std::FILE* f = std::fopen(kGlyphFile, "rb")) {
+      std::vector<uint8_t> bytes;
+      if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+          bytes.resize(static_cast<size_t>(size));
+          if (std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size())
+            read = atlas::ReadAtlas(bytes.data(), bytes.size(), why);
+        }
+      }
+      std::fclose(f);
+    }
     if (!read) std::fprintf(stderr, "kel: no glyphs: %s: %s\n", kGlyphFile, why.c_str());
     return read ? std::move(*read) : atlas::Atlas{};
   }();
