@@ -726,6 +726,8 @@
   // from the storage (whose first reading is slow), while kel.wasm is
   // fetched and compiled off this thread.
   var prepared = Promise.resolve().then(function () {
+    // The lock asked for first: its answer is the slowest of these.
+    var locked = acquire();
     document.documentElement.lang = lang.replace('_', '-');
     document.querySelector('#kel-closed span').textContent = text.closed;
     document.querySelector('#kel-closed a').textContent = text.again;
@@ -738,7 +740,7 @@
     ctx = canvas.getContext('2d');
     fit();
     window.addEventListener('resize', fit);
-    return acquire();
+    return locked;
   }).then(function (got) {
     Module.kel.marks.locked = performance.now();
     if (got === 'taken') {

@@ -3,12 +3,13 @@
 // firefox). Not a test: it prints what it measured.
 //  - kel.wasm and kel.js gzipped (-9) and as brotli;
 //  - page load to first frame, beside a page that puts one blank frame on a
-//    canvas (median of RUNS fresh browsers each, taken in turns), and where
+//    canvas, and the same page with its script in a file as the strict
+//    policy has it (median of RUNS fresh browsers each, taken in turns), and where
 //    Kel's time goes: kel.js run, kel.wasm fetched, compiled and
 //    instantiated, the program's start, its first present;
 //  - the page's processes' CPU while the title picture animates, beside a
 //    page that puts 16 tiles with putImageData at 20 Hz (from /proc, over
-//    SECONDS).
+//    SECONDS; the median of CPU_RUNS fresh browsers each, taken in turns).
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -21,6 +22,7 @@ const BEFORE = process.env.KEL_WEB_BEFORE || '';
 const HERE = path.dirname(new URL(import.meta.url).pathname);
 const RUNS = Number(process.env.RUNS || 5);
 const SECONDS = Number(process.env.SECONDS || 10);
+const CPU_RUNS = Number(process.env.CPU_RUNS || 3);
 const TICK = 100;  // clock ticks a second, for /proc
 
 const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(WEB, f)), { level: 9 }).length;
@@ -123,14 +125,16 @@ try {
     `wasm + js ${((wasm + js) / 1048576).toFixed(3)} MiB gzipped (${wasm + js < 1048576 ? 'under' : 'OVER'} 1 MiB)`);
 
   for (const kind of BROWSERS) {
-    const kel = [], blank = [], earlier = [];
+    const kel = [], blank = [], scripted = [], earlier = [];
     for (let i = 0; i < RUNS; ++i) {
       kel.push(await firstFrame(kind, gameUrl, stages));
       blank.push(await firstFrame(kind, yardUrl + 'blank.html', () => window.firstFrameAt));
+      scripted.push(await firstFrame(kind, yardUrl + 'script.html', () => window.firstFrameAt));
       if (before) earlier.push(await firstFrame(kind, beforeUrl, stages));
     }
-    const k = median(kel.map((r) => r.first)), b = median(blank);
-    console.log(`${kind} first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
+    const k = median(kel.map((r) => r.first)), b = median(blank), f = median(scripted);
+    console.log(`${kind} first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms, its script in a file ` +
+      `${f.toFixed(1)} ms (${(f / b).toFixed(2)}) (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
     const where = (runs, what) => {
       const at = (name) => {
         const v = runs.map((r) => r[name]).filter((x) => typeof x === 'number' && !Number.isNaN(x));
@@ -148,17 +152,24 @@ try {
       where(earlier, BEFORE);
     }
 
-    const cpuKel = await animatingCpu(kind, gameUrl, async (page) => {
+    const animate = async (page) => {
       await page.waitForFunction(() => window.Module && Module.kel && Module.kel.presents > 0);
       const r = await page.evaluate(() => {
         const c = document.getElementById('kel').getBoundingClientRect();
         return { x: c.left + 43.25 * c.width / 380, y: c.top + 320.25 * c.height / 390 };
       });
       await page.mouse.click(r.x, r.y);  // the first picture: the title animates
-    });
-    const cpuTiles = await animatingCpu(kind, yardUrl + 'tiles.html', async () => {});
-    console.log(`${kind} animating CPU of the page's processes: Kel ${(cpuKel * 100).toFixed(1)} %, 16 tiles at 20 Hz ` +
-      `${(cpuTiles * 100).toFixed(1)} % of a core over ${SECONDS} s; ratio ${(cpuKel / cpuTiles).toFixed(2)}`);
+    };
+    const kelCpu = [], tilesCpu = [], earlierCpu = [];
+    for (let i = 0; i < CPU_RUNS; ++i) {
+      kelCpu.push(await animatingCpu(kind, gameUrl, animate));
+      tilesCpu.push(await animatingCpu(kind, yardUrl + 'tiles.html', async () => {}));
+      if (before) earlierCpu.push(await animatingCpu(kind, beforeUrl, animate));
+    }
+    const pc = (v) => (median(v) * 100).toFixed(1);
+    console.log(`${kind} animating CPU of the page's processes: Kel ${pc(kelCpu)} %, 16 tiles at 20 Hz ` +
+      `${pc(tilesCpu)} % of a core over ${SECONDS} s (medians of ${CPU_RUNS}); ratio ${(median(kelCpu) / median(tilesCpu)).toFixed(2)}` +
+      (before ? `; ${BEFORE} ${pc(earlierCpu)} %, ratio ${(median(earlierCpu) / median(tilesCpu)).toFixed(2)}` : ''));
   }
 } finally {
   game.close();
