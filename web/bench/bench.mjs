@@ -77,7 +77,7 @@ async function firstFrame(kind, url, read) {
     return await page.evaluate(read);
   } finally {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
@@ -96,7 +96,7 @@ async function animatingCpu(kind, url, start) {
     return ((t1 - t0) / TICK) / ((w1 - w0) / 1000);  // CPU seconds a second
   } finally {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
@@ -123,6 +123,10 @@ try {
   console.log(`size: kel.wasm ${fs.statSync(path.join(WEB, 'kel.wasm')).size} B (${wasm} B gzipped, ${br('kel.wasm')} B brotli), ` +
     `kel.js ${fs.statSync(path.join(WEB, 'kel.js')).size} B (${js} B gzipped, ${br('kel.js')} B brotli), kel.html ${html} B gzipped; ` +
     `wasm + js ${((wasm + js) / 1048576).toFixed(3)} MiB gzipped (${wasm + js < 1048576 ? 'under' : 'OVER'} 1 MiB)`);
+  // The glyphs each language's page fetches beside them.
+  const glyphs = fs.readdirSync(WEB).filter((f) => /^kel-glyphs-.*\.bin$/.test(f)).sort()
+    .map((f) => `${f.slice(11, -4)} ${gz(f)} B (${br(f)} B brotli)`);
+  console.log(`glyphs, gzipped: ${glyphs.join(', ')}`);
 
   for (const kind of BROWSERS) {
     const kel = [], blank = [], scripted = [], earlier = [];

@@ -68,7 +68,8 @@ export async function session(kind = 'chromium', { dir = WEB_BUILD, ...options }
       await browser.close();
       server.closeAllConnections();
       server.close();
-      fs.rmSync(profile, { recursive: true, force: true });
+      // Firefox may still be writing its profile as it goes.
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
 }
