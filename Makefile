@@ -5,10 +5,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
-  libfontconfig-dev gettext fonts-ipafont-gothic fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra fonts-open-sans nlohmann-json3-dev \
+  libfontconfig-dev libwayland-dev wayland-protocols libwayland-bin gettext fonts-ipafont-gothic fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra fonts-open-sans nlohmann-json3-dev \
   libgtest-dev libbenchmark-dev
 TEST_PKGS = xvfb xdotool openbox wmctrl imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db librsvg2-bin reuse \
-  pulseaudio pulseaudio-utils $(DEB_PKGS)
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon weston xwayland mutter icewm fluxbox \
+  $(DEB_PKGS)
 
 .PHONY: all play test check build deps test-deps assets clean bench fuzz deb screenshots web serve-web web-test
 

@@ -174,8 +174,10 @@ TEST(ColourMapped, TheNearestHeldColourStandsIn) {
 }
 
 // The exit lets a sound just started play to its end, and waits no longer
-// than it still has to play (plus the device's own buffers); with nothing
-// playing it does not wait. SDL's dummy driver plays in real time.
+// than it still has to play (plus the device's own buffers and the quarter
+// second of silence that follows the last sound, for a server that holds
+// more than the device); with nothing playing it does not wait. SDL's dummy
+// driver plays in real time.
 TEST(Sound, TheExitWaitsForTheSoundPlayingAndNoLonger) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const kel::platform::Bytes wav = kel::platform::LoadCustomResource(57, "QEB_SOUND");
@@ -190,8 +192,9 @@ TEST(Sound, TheExitWaitsForTheSoundPlayingAndNoLonger) {
     b.FinishSound();
     const double waited = ms(Clock::now() - start);
     EXPECT_GE(waited, lengthMs) << "cut off";
-    // The lead-in of a freshly opened device, two buffers, and slack.
-    EXPECT_LE(waited, lengthMs + 20 + 2 * 512 * 1000.0 / 22050 + 150);
+    // The lead-in of a freshly opened device, the silence after, two
+    // buffers, and slack.
+    EXPECT_LE(waited, lengthMs + 20 + 250 + 2 * 512 * 1000.0 / 22050 + 150);
     const auto again = Clock::now();
     b.FinishSound();
     EXPECT_LT(ms(Clock::now() - again), 20) << "waited with nothing playing";

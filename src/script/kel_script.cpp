@@ -1,5 +1,6 @@
 #include "script/kel_script.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -403,8 +404,8 @@ auto Driver::Impl::Move(const Words& w) -> Result {
   // pressed: the window stays within reach of a screen, so the sums the
   // drag does stay small.
   auto far = [this] {
-    return "'move' dragged the window to (" + std::to_string(ui_->WindowLeft()) + ", " +
-           std::to_string(ui_->WindowTop()) + "), beyond any screen";
+    return "'move' dragged the window to (" + std::to_string(static_cast<long long>(std::floor(ui_->WindowLeft()))) + ", " +
+           std::to_string(static_cast<long long>(std::floor(ui_->WindowTop()))) + "), beyond any screen";
   };
   if (WindowFar()) return far();
   Input(platform::InputEvent::MouseMove, x, y, 0, buttons, 0);
@@ -651,7 +652,8 @@ Json Driver::Impl::State() {
   j["TimAnimation"] = {{"Enabled", g.TimAnimation.Enabled()}, {"Interval", g.TimAnimation.Interval()}};
   j["Overlay"] = {{"Visible", g.Work(0).Visible}};
   j["Hsr01"] = {{"Value", g.Hsr01.Value()}};
-  j["Window"] = {{"Left", ui_->WindowLeft()}, {"Top", ui_->WindowTop()}};
+  j["Window"] = {{"Left", static_cast<int>(std::floor(ui_->WindowLeft()))},
+                 {"Top", static_cast<int>(std::floor(ui_->WindowTop()))}};
   const kel::Focus& f = g.KeyFocus();
   j["Focus"] = {{"Area", f.area == kel::Focus::Board  ? "board"
                          : f.area == kel::Focus::Tray ? "tray"

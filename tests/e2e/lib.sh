@@ -69,20 +69,52 @@ find_window() {
     /Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print w, h, x, y}')
 }
 
+# Whether the window is at ($1, $2) now; waiting a moment for it to get
+# there, or failing with $3 and where it is.
+at() { find_window && [[ $x == "$1" && $y == "$2" ]]; }
+expect_at() { until_ok 5 at "$1" "$2" || fail "$3: the window is at ($x, $y), not ($1, $2)"; }
+
+# Drags the window found last ($x $y) by its brick frame at window pixel
+# ($3, $4), by default (3, 200), by ($1, $2) screen pixels in steps of at
+# most ${5:-5} each way.
+frame_drag() {
+  local dx=$1 dy=$2 gx=${3:-3} gy=${4:-200} most=${5:-5} sx sy
+  xdotool mousemove $((x + gx)) $((y + gy)) mousedown 1
+  # The window manager's own move follows the pointer once it has taken it,
+  # a moment after the press (longer for a game slowed by the sanitizers on
+  # a busy machine); a hand holds still that long before it moves.
+  sleep 0.25
+  while ((dx != 0 || dy != 0)); do
+    sx=$((dx > most ? most : dx < -most ? -most : dx))
+    sy=$((dy > most ? most : dy < -most ? -most : dy))
+    xdotool mousemove_relative -- "$sx" "$sy"
+    dx=$((dx - sx)) dy=$((dy - sy))
+  done
+  xdotool mouseup 1
+}
+
 # The window as it is on the screen, in $work/$1.png.
 shoot() {
   import -window root "$work/root.png" 2>/dev/null &&
     convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
 }
 
-# A real window manager (openbox) on the private X server, with its stock
-# settings; returns once it manages the screen.
+# A real window manager ($1: openbox, the default, icewm or fluxbox) on the
+# private X server, with its stock settings in a home of its own; returns
+# once it manages the screen.
 start_wm() {
+  local wm=${1:-openbox}
   mkdir -p "$work/wm-config"
-  XDG_CONFIG_HOME=$work/wm-config XDG_CACHE_HOME=$work/wm-config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  case $wm in
+    openbox) set -- openbox --sm-disable ;;
+    icewm) set -- icewm ;;
+    fluxbox) set -- fluxbox ;;
+    *) fail "no such window manager: $wm" ;;
+  esac
+  HOME=$work/wm-config XDG_CONFIG_HOME=$work/wm-config XDG_CACHE_HOME=$work/wm-config "$@" >"$work/$wm.log" 2>&1 &
   bg+=($!)
   wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-  until_ok 15 wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+  until_ok 15 wm_up || fail "$wm did not start: $(cat "$work/$wm.log")"
 }
 
 # Waits for a process to end, at most $2 seconds (default 10), killing it
@@ -109,3 +141,79 @@ count_colour() {
 }
 # The number of distinct colours in region $2 of shot $1.
 colours() { convert "$work/$1.png" -crop "$2" +repage -format '%k' info:; }
+
+# A D-Bus session bus of the test's own, as dbus-run-session would give.
+start_dbus() {
+  [[ -n ${kel_bus:-} ]] && return 0
+  kel_bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile 2>"$work/dbus.log") ||
+    return 1
+  bg+=($(sed -n 2p <<<"$kel_bus"))
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$kel_bus")
+}
+
+# A sound server of the test's own, in folders of its own, as whoever runs
+# the test (root in CI runs it as an ordinary per-user server, told so by
+# its own home and runtime folder); pactl and parec reach it, and so does
+# the game. Its one sink, the default, is a null sink "kel" at 22050 Hz,
+# heard through its monitor "kel.monitor". On failure, returns 1 with the
+# reason in $sound_why.
+sound_why=
+null_sink() {
+  pactl load-module module-null-sink sink_name=kel rate=22050 channels=1 format=s16le >/dev/null &&
+    pactl set-default-sink kel || { sound_why="no null sink" && return 1; }
+}
+start_pulseaudio() {
+  if ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
+    sound_why="pulseaudio or parec is missing"
+    return 1
+  fi
+  mkdir -m 700 "$work/pulse-home" "$work/pulse-run"
+  local sock=$work/pulse-run/native
+  HOME=$work/pulse-home XDG_RUNTIME_DIR=$work/pulse-run \
+    pulseaudio --daemonize=no --exit-idle-time=-1 -n --disable-shm=yes --log-target=stderr \
+    --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >"$work/pulse.log" 2>&1 &
+  bg+=($!)
+  export PULSE_SERVER=unix:$sock
+  if ! until_ok 10 pactl info >/dev/null 2>&1; then
+    sound_why="no sound server could run here ($(tail -1 "$work/pulse.log"))"
+    unset PULSE_SERVER
+    return 1
+  fi
+  null_sink
+}
+
+# PipeWire as a desktop runs it: the daemon, its session manager
+# (wireplumber) and its PulseAudio server (pipewire-pulse), on a private
+# D-Bus session; the game's runtime folder is theirs.
+start_pipewire() {
+  local p
+  for p in pipewire wireplumber pipewire-pulse dbus-daemon pactl parec; do
+    command -v $p >/dev/null || { sound_why="$p is missing" && return 1; }
+  done
+  mkdir -m 700 -p "$work/pw-home" "$XDG_RUNTIME_DIR"
+  start_dbus || { sound_why="no D-Bus session ($(tail -1 "$work/dbus.log"))" && return 1; }
+  export HOME=$work/pw-home
+  unset PULSE_SERVER PIPEWIRE_REMOTE
+  pipewire >"$work/pipewire.log" 2>&1 &
+  bg+=($!)
+  until_ok 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
+    { sound_why="pipewire did not start ($(tail -1 "$work/pipewire.log"))" && return 1; }
+  wireplumber >"$work/wireplumber.log" 2>&1 &
+  bg+=($!)
+  # Started while the daemon and its session manager still settle, it may
+  # give up at once ("failed to create context"); a second start is the
+  # desktop's own answer (its service restarts).
+  local try pp
+  for try in 1 2 3; do
+    pipewire-pulse >"$work/pipewire-pulse.log" 2>&1 &
+    pp=$!
+    bg+=($pp)
+    answers() { pactl info >/dev/null 2>&1 || ! kill -0 "$pp" 2>/dev/null; }
+    until_ok 10 answers && pactl info >/dev/null 2>&1 && break
+    kill -0 "$pp" 2>/dev/null && break
+    sleep 0.5
+  done
+  pactl info >/dev/null 2>&1 ||
+    { sound_why="pipewire-pulse did not answer ($(tail -1 "$work/pipewire-pulse.log"))" && return 1; }
+  null_sink
+}

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct InputEvent {
   } kind = None;
   int x = 0;  // window pixels
   int y = 0;
+  // Where in that pixel (0 <= f < 1): on a window shown larger than the
+  // game's pixels, the screen pixel within the game's.
+  float fx = 0, fy = 0;
   int button = 0;       // the button pressed or released
   int buttons = 0;      // the buttons held (moves)
   int clicks = 1;       // 2 for the second press of a double click
@@ -89,8 +93,8 @@ class Backend {
   virtual void PlaySound(const uint8_t* wav, size_t size) = 0;
   // Silences the sound playing, if any.
   virtual void StopSound() {}
-  // At the exit: lets the sound playing end, waiting at most as long as it
-  // still has to play, then lets the sound device go.
+  // At the exit: lets the sound playing end, waiting as long as it still
+  // has to play and a moment of silence after it, then lets the device go.
   virtual void FinishSound() {}
 
   // Whether WaitEvent waits for someone at the controls. The game's modal
@@ -98,8 +102,14 @@ class Backend {
   virtual bool WaitsForInput() { return true; }
 
   virtual ScreenInfo Screen() = 0;
-  // Window position in screen pixels.
-  virtual void PlaceWindow(int left, int top) = 0;
+  // Tells where in the window (window pixels) a left press now is the
+  // frame's, the one that drags the window (null: nowhere). A backend whose
+  // window manager keeps placement to itself hands such a press to the
+  // window manager's own move instead of the game.
+  virtual void SetFrameTest(std::function<bool(int x, int y)> isFrame) { (void)isFrame; }
+  // Window position in screen pixels (the game's: a fraction places a
+  // window shown larger to the screen's own pixel).
+  virtual void PlaceWindow(double left, double top) = 0;
   virtual void ShowWindow() = 0;
   virtual void CloseWindow() = 0;
 };

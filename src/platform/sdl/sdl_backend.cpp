@@ -15,6 +15,8 @@
 #include <dlfcn.h>
 
 #include "platform/host/resources.h"
+#include "platform/sdl/wayland_activation.h"
+#include "platform/sdl/x11_window_manager.h"
 
 // Last: Xlib's macros (None, Bool ...) must not meet our headers.
 #include <SDL_syswm.h>
@@ -31,17 +33,33 @@ constexpr Color kCursorClear = 0xFF00FF;
 constexpr uint64_t kPlacementAgeMs = 1000;
 
 #ifdef KEL_X11
-// SDL on X11 can send a request to our window just after it is destroyed
-// (a wake-up from another thread racing the close); Xlib's default answer
-// to the BadWindow that comes back is to end the process with status 1.
-// That one error is harmless: the window is gone because we are leaving.
+// As our window closes, requests about it race its end: a wake-up from
+// another thread (BadWindow), a frame sent after it is gone (BadDrawable),
+// the focus handed over as the window manager unmaps it (BadMatch on
+// SetInputFocus). Xlib's default answer to any error is to end the process
+// with status 1. Those errors are harmless: the window goes because we are
+// leaving. Any other error still ends us.
 using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
 std::atomic<unsigned long> gOurWindow{0};
+std::atomic<bool> gClosing{false};
 XErrorHandlerFn gNextHandler = nullptr;
 
 int OnXError(Display* d, XErrorEvent* e) {
-  if (e->error_code == BadWindow && e->resourceid != 0 && e->resourceid == gOurWindow.load()) return 0;
+  if (gClosing.load() && e->resourceid != 0 && e->resourceid == gOurWindow.load()) return 0;
   return gNextHandler ? gNextHandler(d, e) : 0;
+}
+
+// The close starts with the request: the window manager may take the
+// window's frame away and hand the focus on in the same breath, and the
+// errors of our answers come back while SDL still reads the queue, before
+// the game has seen the request. SDL calls a watch as it queues each event.
+std::atomic<uint32_t> gOurSdlWindow{0};
+
+int WatchForClose(void*, SDL_Event* e) {
+  const bool ours = e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE &&
+                    e->window.windowID == gOurSdlWindow.load();
+  if (e->type == SDL_QUIT || ours) gClosing.store(true);
+  return 1;
 }
 
 // Before SDL starts: SDL keeps the handler it finds and puts it back as it
@@ -58,6 +76,15 @@ void ForgiveGoneWindow() {
 }
 
 #endif
+
+// Whether SDL will take X11: asked for by name, or else whenever there is
+// an X display (SDL 2 tries X11 before Wayland).
+bool ExpectX11() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return std::strncmp(asked, "x11", 3) == 0;
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
 
 // An ARGB copy of a decoded bitmap; keyed: magenta becomes transparent.
 SDL_Surface* ToArgb(const Surface& img, bool keyed) {
@@ -114,17 +141,28 @@ bool WindowTracker::Moved(int x, int y, uint64_t now) {
 }
 
 SdlBackend::~SdlBackend() {
+#ifdef KEL_X11
+  if (window_) gClosing.store(true);
+#endif
   signals_.Stop();
   CloseAudio();
   mapped_.reset();  // its drawing context goes with SDL's display
+  shm_.reset();
   if (cursor_) SDL_FreeCursor(cursor_);
   if (window_) SDL_DestroyWindow(window_);
+#ifdef KEL_X11
+  if (xWindow_) SDL_DelEventWatch(WatchForClose, nullptr);
+#endif
   if (videoUp_) SDL_Quit();
 }
 
 bool SdlBackend::Init() {
-  // Our pixels are 1:1 with the window's: a plain framebuffer, no GPU.
+  // Our pixels are 1:1 with the window's: a plain framebuffer, no GPU
+  // (Wayland, which has none, is told otherwise below).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A borderless window has nothing for libdecor to draw; without its
+  // plugins it would only complain on stderr.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   // A puzzle left on its title screen must not keep the monitor awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -132,8 +170,9 @@ bool SdlBackend::Init() {
   // SDL's own 32 would join quick presses on neighbouring board cells.
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
   // We read keys only by their codes, never as text, so the X compose table
-  // (a third of our start-up time when parsed) is not worth loading.
-  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // (a third of our start-up time when parsed) is not worth loading. Only
+  // for X: Wayland's xkbcommon takes no empty table and says so on stderr.
+  if (ExpectX11()) setenv("XCOMPOSEFILE", "/dev/null", 1);
   // SIGTERM, SIGINT and SIGHUP are all ours (QuitSignals), not SDL's two.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* display = std::getenv("DISPLAY");
@@ -150,6 +189,7 @@ bool SdlBackend::Init() {
   // A driver that draws into memory only would run the game where nobody
   // can see or close it, keeping the one-copy lock for ever.
   const char* driver = SDL_GetCurrentVideoDriver();
+  wayland_ = driver && std::strcmp(driver, "wayland") == 0;
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (noDisplay)
@@ -174,6 +214,15 @@ bool SdlBackend::Init() {
   int x = 0, y = 0;
   SDL_GetWindowPosition(window_, &x, &y);
   where_.Moved(x, y, NowMs());
+  // A press on the frame is the window manager's move where it keeps the
+  // window's place to itself; SDL asks on every left press.
+  SDL_SetWindowHitTest(
+      window_,
+      [](SDL_Window*, const SDL_Point* at, void* self) {
+        return static_cast<SdlBackend*>(self)->FrameDragAt(at->x, at->y) ? SDL_HITTEST_DRAGGABLE
+                                                                         : SDL_HITTEST_NORMAL;
+      },
+      this);
 #ifdef KEL_X11
   // SDL drops a motion whose window-relative position has not changed,
   // which is every motion of a window dragged along with the pointer; the
@@ -183,6 +232,8 @@ bool SdlBackend::Init() {
   if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
     xWindow_ = wm.info.x11.window;
     gOurWindow.store(xWindow_);
+    gOurSdlWindow.store(SDL_GetWindowID(window_));
+    SDL_AddEventWatch(WatchForClose, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     xDisplay_ = wm.info.x11.display;
     if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
@@ -205,9 +256,28 @@ bool SdlBackend::Init() {
   // An 8-bit colour-mapped X screen gives SDL no pixel format to draw in:
   // we put the frame up ourselves there. Any other display without one
   // would leave the window black, so it is refused with a word why.
-  const bool noSurface =
-      SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN || !SDL_GetWindowSurface(window_);
+  // SDL gives no software window surface on Wayland: our own shared-memory
+  // buffers, or else one streaming texture of SDL's, drawn 1:1.
+  if (wayland_) {
+    SDL_SysWMinfo wl;
+    SDL_VERSION(&wl.version);
+    if (SDL_GetWindowWMInfo(window_, &wl) && wl.subsystem == SDL_SYSWM_WAYLAND)
+      shm_ = WaylandShm::Open(wl.info.wl.display, wl.info.wl.surface, kWindowW, kWindowH);
+    if (!shm_) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    }
+  }
+  const bool noFormat = !shm_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN;
+  const bool noSurface = !shm_ && (noFormat || !SDL_GetWindowSurface(window_));
+  const std::string surfaceError = noSurface ? SDL_GetError() : "";
   if (noSurface) mapped_ = ColourMappedX11::Open(xDisplay_, xWindow_);
+  if (noSurface && !mapped_ && !noFormat) {
+    // The colours are fine; SDL could not give the window anything to draw in.
+    error_ = std::string("the ") + driver + " video driver gives the window nothing to draw in" +
+             (surfaceError.empty() ? "" : ": " + surfaceError);
+    return false;
+  }
   if (noSurface && !mapped_) {
     int bits = 0;
     SDL_DisplayMode mode{};
@@ -248,8 +318,27 @@ void SdlBackend::LoadCursorAndIcon() {
   }
 }
 
-void SdlBackend::RequestRaise() {
+int SdlBackend::AnswerRaise() {
+  if (!raiseAnswerAt_) return -1;
+  const uint64_t now = NowMs();
+  if (now < raiseAnswerAt_) return static_cast<int>(raiseAnswerAt_ - now);
+  raiseAnswerAt_ = 0;
+  std::function<void()> raised;
+  {
+    std::lock_guard<std::mutex> lock(raiseMutex_);
+    raised.swap(raised_);
+  }
+  if (raised && window_) raised();
+  return -1;
+}
+
+void SdlBackend::RequestRaise(std::string token, std::function<void()> raised) {
   if (!raiseEvent_) return;
+  {
+    std::lock_guard<std::mutex> lock(raiseMutex_);
+    raiseToken_ = std::move(token);
+    raised_ = std::move(raised);
+  }
   SDL_Event e{};
   e.type = raiseEvent_;
   SDL_PushEvent(&e);
@@ -298,13 +387,21 @@ ScreenInfo SdlBackend::Screen() {
   return info;
 }
 
-void SdlBackend::PlaceWindow(int left, int top) {
-  // Game pixels to screen pixels: a drag by one game pixel follows the
-  // pointer across one block.
-  left *= scale_;
-  top *= scale_;
-  where_.Placed(left, top, NowMs());
-  if (window_) SDL_SetWindowPosition(window_, left, top);
+bool SdlBackend::FrameDragAt(int x, int y) {
+  if (!window_ || !isFrame_ || x < 0 || y < 0 || !isFrame_(x / scale_, y / scale_)) return false;
+  // Wayland places windows only itself; on X the window manager does when
+  // it can, and on a bare server we move the window ourselves.
+  if (wayland_) return true;
+  wmMoveAsked_ = X11WindowManagerMoves(xDisplay_);
+  return wmMoveAsked_;
+}
+
+void SdlBackend::PlaceWindow(double left, double top) {
+  // Game pixels to screen pixels: a drag follows the pointer to the screen
+  // pixel, also where a game pixel is a block of them.
+  const int x = static_cast<int>(std::lround(left * scale_)), y = static_cast<int>(std::lround(top * scale_));
+  where_.Placed(x, y, NowMs());
+  if (window_) SDL_SetWindowPosition(window_, x, y);
 }
 
 void SdlBackend::Raise() {
@@ -313,6 +410,16 @@ void SdlBackend::Raise() {
   const uint32_t flags = SDL_GetWindowFlags(window_);
   if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
   if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(window_);
+  std::string token;
+  {
+    std::lock_guard<std::mutex> lock(raiseMutex_);
+    token.swap(raiseToken_);
+  }
+  // On Wayland only the compositor raises, and only for a token it gave.
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (wayland_ && !token.empty() && SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_WAYLAND)
+    WaylandActivate(wm.info.wl.display, wm.info.wl.surface, token);
   SDL_RaiseWindow(window_);
 }
 
@@ -327,9 +434,17 @@ void SdlBackend::ShowWindow() {
 
 void SdlBackend::CloseWindow() {
   if (!window_) return;
+#ifdef KEL_X11
+  gClosing.store(true);
+#endif
   mapped_.reset();
+  shm_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
+  // A raise not yet answered stays so: its start opens a window of its own.
+  raiseAnswerAt_ = 0;
+  std::lock_guard<std::mutex> lock(raiseMutex_);
+  raised_ = nullptr;
 }
 
 }  // namespace kel::platform

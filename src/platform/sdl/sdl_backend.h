@@ -6,11 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <mutex>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/host/backend.h"
 #include "platform/sdl/quit_signals.h"
+#include "platform/sdl/wayland_shm.h"
 #include "platform/sdl/x11_colour_mapped.h"
 
 struct SDL_Window;
@@ -83,8 +86,10 @@ class SdlBackend : public Backend {
   bool Init();
   const std::string& Error() const { return error_; }
 
-  // Safe from any thread: ask the main loop to raise the window.
-  void RequestRaise();
+  // Safe from any thread: ask the main loop to raise the window, with the
+  // compositor's activation token where the start that asked had one.
+  // `raised` is called once the raise is done.
+  void RequestRaise(std::string token = {}, std::function<void()> raised = {});
 
   uint64_t NowMs() override;
   int WallSecond() override;
@@ -102,7 +107,11 @@ class SdlBackend : public Backend {
   void StopSound() override;
 
   ScreenInfo Screen() override;
-  void PlaceWindow(int left, int top) override;
+  void SetFrameTest(std::function<bool(int x, int y)> isFrame) override { isFrame_ = std::move(isFrame); }
+  // Whether a left press at (x, y), in the window's own pixels, goes to the
+  // window manager's move: on the frame, where a window manager moves it.
+  bool FrameDragAt(int x, int y);
+  void PlaceWindow(double left, double top) override;
   void ShowWindow() override;
   void CloseWindow() override;
 
@@ -147,9 +156,23 @@ class SdlBackend : public Backend {
   bool everShown_ = false;  // the game has shown the window
   // Set on a colour-mapped screen SDL cannot draw on: we draw through Xlib.
   std::unique_ptr<ColourMappedX11> mapped_;
+  // Set on Wayland, where SDL has no software surface: our own buffers.
+  std::unique_ptr<WaylandShm> shm_;
   SDL_Cursor* cursor_ = nullptr;
   uint32_t raiseEvent_ = 0;
+  std::mutex raiseMutex_;
+  std::string raiseToken_;
+  std::function<void()> raised_;
+  static constexpr uint64_t kRaiseSettleMs = 200;
+  uint64_t raiseAnswerAt_ = 0;  // ms; 0: no raise to answer
+  // Answers the raise once its moment has come; ms until then (-1: none).
+  int AnswerRaise();
   bool videoUp_ = false;
+  bool wayland_ = false;  // SDL's Wayland driver: the compositor places the window
+  std::function<bool(int, int)> isFrame_;
+  // The X window manager was asked to move the window at a press; a
+  // release that still reaches us came before it took the pointer.
+  bool wmMoveAsked_ = false;
   // Screen pixels per game pixel each way. The game sees only game pixels:
   // pointer positions, the screen's size and window places are divided by it.
   int scale_ = 1;

@@ -22,7 +22,7 @@ void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32
 }
 
 void SdlBackend::Present(const Surface& frame) {
-  if (mapped_) {
+  if (mapped_ || shm_) {
     PresentMapped(frame, {});
     return;
   }
@@ -58,13 +58,16 @@ void SdlBackend::PresentMapped(const Surface& frame, const std::vector<Rect>& ch
   const bool whole = lost_ || frame.Width() != frameW_ || frame.Height() != frameH_;
   frameW_ = frame.Width();
   frameH_ = frame.Height();
-  mapped_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
+  if (shm_)
+    shm_->Put(frame, whole ? std::vector<Rect>{} : changed);
+  else
+    mapped_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
   lost_ = false;
 }
 
 void SdlBackend::Resend() {
   if (!window_ || frameW_ == 0) return;
-  if (mapped_) {
+  if (mapped_ || shm_) {
     lost_ = true;  // the game draws it again
     return;
   }
@@ -85,7 +88,7 @@ bool SdlBackend::TakeLost(InputEvent& ev) {
 }
 
 void SdlBackend::PresentChanged(const Surface& frame, const DamageList& changed) {
-  if (mapped_) {
+  if (mapped_ || shm_) {
     if (!changed.empty()) PresentMapped(frame, std::vector<Rect>(changed.begin(), changed.end()));
     return;
   }
