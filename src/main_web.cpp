@@ -1,5 +1,6 @@
-// Kel in the browser. The page has filled the records folder from the
-// browser's storage and holds the one-copy lock before this starts.
+// Kel in the browser. The page has filled the records folder and the
+// settings from the browser's storage and holds the one-copy lock before
+// this starts; it keeps what the game writes in both (web/page.js).
 #include <emscripten.h>
 
 #include <filesystem>
@@ -23,6 +24,7 @@ int main() {
     platform::Ui ui(backend);
     ui.Rng().Seed(backend.ClockSeed());
     app::Game game(ui, std::filesystem::path("/kel"));
+    game.settings = SettingsFile(std::filesystem::path("/kel-settings"));
     game.Main();
     ui.Run();
   }

@@ -1,11 +1,15 @@
 // Renders, with the desktop's own text layer, every glyph the game can print
 // in every font it prints with, for the browser build (which has neither
 // fontconfig nor FreeType). Texts whose glyphs, set side by side, do not give
-// exactly the desktop's picture are kept whole as well.
+// exactly the desktop's picture are kept whole as well. The atlas is written
+// once a language (platform/gfx/glyph_atlas.h), with the fonts and the
+// characters that language's texts can print: the page fetches only its own.
 //
-// Usage: kel-web-text-atlas OUT.cpp SOURCE...
+// Usage: kel-web-text-atlas OUT_FOLDER SOURCE...
 // The characters are those of the string literals in the sources (the
 // game's texts and catalogues), printable ASCII and the clock's digits.
+// OUT_FOLDER gets kel-glyphs-LANG.bin for each catalogue's language and
+// kel-glyphs-ja.bin for the source texts.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <ft2build.h>
@@ -21,7 +25,6 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@
 #include "core/state.h"
 #include "platform/desktop/program.h"
 #include "platform/forms/ui.h"
+#include "platform/gfx/glyph_atlas.h"
 #include "platform/gfx/text.h"
 #include "platform/host/i18n.h"
 
@@ -84,13 +88,14 @@ constexpr int kLargestText = 20;
 int PixelSize(double points) { return std::max(1, static_cast<int>(std::lround(points * 20.0 / 15))); }
 
 // The fonts of the help and the notices: for each catalogue's language (and
-// the source texts') the face and print size its help is laid out in, as the
+// the source texts') the face and print sizes its help is laid out in, as the
 // game lays it out (with its badges' digits at 0.85 of it), and the notices'
-// in each face; those the game's texts have already are left out. Their
-// texts are broken into lines as they are shown, so they are set glyph by
-// glyph and never kept whole: a line may stand a pixel apart from the
-// desktop's.
-std::vector<Font> HelpFonts(const std::vector<Font>& have, const std::vector<std::string>& languages) {
+// in each face; those the game's texts have already are left out. The help's
+// lines, as it breaks them, go to `lines` (they are checked like any text),
+// and each language's fonts to `byLanguage`.
+std::vector<Font> HelpFonts(const std::vector<Font>& have, const std::vector<std::string>& languages,
+                            std::vector<std::string>& lines,
+                            std::map<std::string, std::vector<Font>>& byLanguage) {
   std::vector<Font> fonts;
   auto add = [&](const Font& f) {
     for (const std::vector<Font>* list : std::initializer_list<const std::vector<Font>*>{&have, &fonts})
@@ -103,11 +108,19 @@ std::vector<Font> HelpFonts(const std::vector<Font>& have, const std::vector<std
     kel::platform::UseLanguages(locale, lang);
     kel::app::HelpView help;
     help.Build(kel::app::TextFace(), kel::platform::Ui::kWidth, kel::platform::Ui::kHeight);
-    const double size = help.PrintSize();
-    for (const Font& f : {Font{kel::app::TextFace(), size, false}, Font{kel::app::TextFace(), size, true},
-                          Font{kel::app::TextFace(), size * 0.85, true}, Font{kel::app::TextFace(), 9, false},
-                          Font{kel::app::TextFace(), 9, true}})
+    for (const auto& line : help.Lines()) lines.push_back(line.text);
+    // Every size tried before the one taken: the help measures its texts
+    // in each.
+    std::vector<Font> own = {Font{kel::app::TextFace(), 9, false}, Font{kel::app::TextFace(), 9, true}};
+    for (double size : kel::app::HelpView::kPrintSizes)
+      if (size >= help.PrintSize())
+        for (const Font& f : {Font{kel::app::TextFace(), size, false}, Font{kel::app::TextFace(), size, true},
+                              Font{kel::app::TextFace(), size * 0.85, true}})
+          own.push_back(f);
+    for (const Font& f : own) {
       add(f);
+      byLanguage[lang].push_back(f);
+    }
   }
   kel::platform::UseLanguages(locale, "");
   return fonts;
@@ -230,10 +243,14 @@ struct Shaper {
   // The x advances of the text's glyphs; empty when it does not come out
   // one glyph per character.
   std::vector<int> Advances(const std::string& utf8, size_t chars) {
+    // As the text layer's renderer sets its buffer up: left to right, the
+    // script unknown (so a face's kerning kept for Latin script alone is not
+    // applied), the language the default.
     hb_buffer_t* buf = hb_buffer_create();
-    hb_buffer_add_utf8(buf, utf8.c_str(), -1, 0, -1);
-    hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+    hb_buffer_set_script(buf, HB_SCRIPT_UNKNOWN);
+    hb_buffer_guess_segment_properties(buf);
+    hb_buffer_add_utf8(buf, utf8.c_str(), -1, 0, -1);
     hb_shape(font, buf, nullptr, 0);
     unsigned n = 0;
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
@@ -316,37 +333,81 @@ bool Same(const TextImage& a, const TextImage& b) {
   return a.Width == b.Width && a.Height == b.Height && a.Mask == b.Mask;
 }
 
-std::string CString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\%03o", c);
-    out += buf;
-  }
-  return out + "\"";
+uint32_t AddBits(kel::platform::atlas::Atlas& a, const TextImage& img) {
+  const size_t at = a.bits.size();
+  a.bits.insert(a.bits.end(), img.Mask.begin(), img.Mask.end());
+  return static_cast<uint32_t>(at);
 }
 
-struct Bits {
-  std::vector<uint8_t> bytes;
-  size_t Add(const TextImage& img) {
-    size_t at = bytes.size();
-    bytes.insert(bytes.end(), img.Mask.begin(), img.Mask.end());
-    return at;
+bool SameFont(const Font& a, const Font& b) {
+  return a.Face == b.Face && a.Bold == b.Bold && PixelSize(a.Size) == PixelSize(b.Size);
+}
+
+// The Japanese face's own characters among those of `texts`' texts that it
+// cannot show whole: the Chinese face draws those texts.
+std::set<std::string> ForChineseFace(TTF_Font* jp, const std::vector<std::string>& texts) {
+  std::set<std::string> out;
+  for (const auto& t : texts) {
+    auto cs = Chars(t);
+    bool whole = true;
+    for (const auto& ch : cs) whole = whole && (!Printable(ch) || TTF_GlyphIsProvided32(jp, CodePoint(ch)));
+    if (!whole)
+      for (const auto& ch : cs)
+        if (Printable(ch)) out.insert(ch);
   }
-};
+  return out;
+}
+
+// The part of the atlas one language's texts need: of each font, the glyphs
+// of `want[font]` (a font that wants none is left out) and their pairs.
+kel::platform::atlas::Atlas Part(const kel::platform::atlas::Atlas& all,
+                                 const std::vector<std::set<uint32_t>>& want) {
+  namespace atlas = kel::platform::atlas;
+  atlas::Atlas out;
+  std::vector<int> index(all.fonts.size(), -1);
+  for (size_t fi = 0; fi < all.fonts.size(); ++fi) {
+    const atlas::AtlasFont& f = all.fonts[fi];
+    const std::set<uint32_t>& w = want[fi];
+    if (w.empty()) continue;
+    atlas::AtlasFont g = f;
+    g.first = static_cast<uint32_t>(out.glyphs.size());
+    g.firstKern = static_cast<uint32_t>(out.kerns.size());
+    for (uint32_t i = f.first; i < f.first + f.count; ++i)
+      if (w.count(all.glyphs[i].cp)) out.glyphs.push_back(all.glyphs[i]);
+    for (uint32_t i = f.firstKern; i < f.firstKern + f.kernCount; ++i)
+      if (w.count(all.kerns[i].a) && w.count(all.kerns[i].b)) out.kerns.push_back(all.kerns[i]);
+    g.count = static_cast<uint32_t>(out.glyphs.size()) - g.first;
+    g.kernCount = static_cast<uint32_t>(out.kerns.size()) - g.firstKern;
+    index[fi] = static_cast<int>(out.fonts.size());
+    out.fonts.push_back(g);
+  }
+  for (const atlas::AtlasText& t : all.texts) {
+    if (index[t.font] < 0) continue;
+    bool mine = true;
+    for (const auto& ch : Chars(t.utf8)) mine = mine && want[t.font].count(CodePoint(ch));
+    if (!mine) continue;
+    atlas::AtlasText u = t;
+    u.font = static_cast<uint32_t>(index[t.font]);
+    out.texts.push_back(u);
+  }
+  out.bits = all.bits;  // read where each glyph and text says; WriteAtlas keeps only theirs
+  return out;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace atlas = kel::platform::atlas;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: kel-web-text-atlas OUT.cpp SOURCE...\n");
+    std::fprintf(stderr, "usage: kel-web-text-atlas OUT_FOLDER SOURCE...\n");
     return 2;
   }
   kel::platform::SetTextTwipsPerPixel(15);
 
   // The catalogues' texts apart: the alphabets' face prints nothing else,
-  // and the default face none of them.
-  std::vector<std::string> texts, catalogued, languages = {""};
+  // and the default face none of them. The sources' own texts are what each
+  // language translates.
+  std::vector<std::string> texts, catalogued, own, languages = {""};
   for (int i = 2; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     if (!in) {
@@ -363,11 +424,12 @@ int main(int argc, char** argv) {
     }
     for (auto& l : Literals(src)) {
       texts.push_back(l);
-      if (po) catalogued.push_back(l);
+      (po ? catalogued : own).push_back(l);
     }
   }
-  std::set<std::string> chars;
-  for (int c = 0x20; c < 0x7F; ++c) chars.insert(std::string(1, static_cast<char>(c)));
+  std::set<std::string> ascii;
+  for (int c = 0x20; c < 0x7F; ++c) ascii.insert(std::string(1, static_cast<char>(c)));
+  std::set<std::string> chars = ascii;
   for (const auto& t : texts)
     for (const auto& ch : Chars(t))
       if (Printable(ch)) chars.insert(ch);
@@ -395,33 +457,29 @@ int main(int argc, char** argv) {
   }
   FT_Library ftlib;
   if (FT_Init_FreeType(&ftlib) != 0) return 1;
-  Bits bits;
-  std::ostringstream fonts, glyphs, wholes, kerns;
-  int glyphCount = 0, wholeCount = 0, kernCount = 0, checked = 0;
-  // The Chinese face holds only the characters of the texts that go to it.
-  std::set<std::string> chineseChars;
-  {
-    const std::string file = kel::platform::ResolveFontFile(kel::app::kJapaneseFace, false);
-    TTF_Font* jp = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), 16);
-    if (!jp) {
-      std::fprintf(stderr, "kel-web-text-atlas: no font for the Japanese face\n");
-      return 1;
-    }
-    for (const auto& t : texts) {
-      auto cs = Chars(t);
-      bool whole = true;
-      for (const auto& ch : cs) whole = whole && (!Printable(ch) || TTF_GlyphIsProvided32(jp, CodePoint(ch)));
-      if (!whole)
-        for (const auto& ch : cs)
-          if (Printable(ch)) chineseChars.insert(ch);
-    }
-    TTF_CloseFont(jp);
+  atlas::Atlas all;
+  int checked = 0;
+  const std::string jpFile = kel::platform::ResolveFontFile(kel::app::kJapaneseFace, false);
+  TTF_Font* jp = jpFile.empty() ? nullptr : TTF_OpenFont(jpFile.c_str(), 16);
+  if (!jp) {
+    std::fprintf(stderr, "kel-web-text-atlas: no font for the Japanese face\n");
+    return 1;
   }
-  // The fonts whose texts must come out as the desktop draws them, pixel for
-  // pixel, then the help's.
+  // The Chinese face holds only the characters of the texts that go to it.
+  const std::set<std::string> chineseChars = ForChineseFace(jp, texts);
+  // The game's fonts, then the help's: each checked against the texts it
+  // prints.
   std::vector<Font> list = WithChineseFace(GameFonts());
-  const size_t exact = list.size();
-  for (const Font& f : WithChineseFace(HelpFonts(list, languages))) list.push_back(f);
+  const size_t gameFonts = list.size();
+  std::vector<std::string> helpLines;
+  std::map<std::string, std::vector<Font>> helpFontsOf;
+  for (const Font& f : WithChineseFace(HelpFonts(list, languages, helpLines, helpFontsOf))) list.push_back(f);
+  helpLines.insert(helpLines.end(), catalogued.begin(), catalogued.end());
+  // Above 20 pixels the game prints only the clear screen's word
+  // (src/app/clear.cpp) and the last thumbnail's full-width question mark
+  // (src/app/selection_screen.cpp): their faces need no more.
+  std::set<std::string> large;
+  for (const auto& ch : Chars("Congratulation？")) large.insert(ch);
   for (size_t fi = 0; fi < list.size(); ++fi) {
     const Font& f = list[fi];
     const int px = PixelSize(f.Size);
@@ -440,13 +498,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kel-web-text-atlas: cannot shape with %s\n", file.c_str());
       return 1;
     }
-    const int first = glyphCount, firstKern = kernCount;
+    atlas::AtlasFont af;
+    af.face = f.Face;
+    af.px = px;
+    af.bold = f.Bold;
+    af.first = static_cast<uint32_t>(all.glyphs.size());
+    af.firstKern = static_cast<uint32_t>(all.kerns.size());
     std::set<std::string> covered;
-    // Above 20 pixels the game prints only the clear screen's words and the
-    // last thumbnail's full-width question mark: their faces need no more.
-    std::set<std::string> large;
-    for (int c = 0x20; c < 0x7F; ++c) large.insert(std::string(1, static_cast<char>(c)));
-    large.insert("？");
     const std::set<std::string>& want = px > kLargestText                       ? large
                                         : f.Face == kel::platform::kChineseFace ? chineseChars
                                                                                 : chars;
@@ -469,11 +527,20 @@ int main(int argc, char** argv) {
       for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
           ink.Mask.push_back(g.img.Mask[static_cast<size_t>(y) * g.img.Width + x]);
-      size_t at = bits.Add(ink);
-      glyphs << "  {" << CodePoint(ch) << "u, " << (has ? 1 : 0) << ", " << (has ? g.img.Width : 0) << ", "
-             << (has ? g.img.Height : 0) << ", " << x0 << ", " << y0 << ", " << ink.Width << ", "
-             << ink.Height << ", " << g.ox << ", " << g.oy << ", " << g.advance << ", " << at << "u},\n";
-      ++glyphCount;
+      atlas::AtlasGlyph ag;
+      ag.cp = CodePoint(ch);
+      ag.covered = has;
+      ag.width = has ? g.img.Width : 0;
+      ag.height = has ? g.img.Height : 0;
+      ag.inkX = x0;
+      ag.inkY = y0;
+      ag.inkW = ink.Width;
+      ag.inkH = ink.Height;
+      ag.ox = g.ox;
+      ag.oy = g.oy;
+      ag.advance = g.advance;
+      ag.bits = AddBits(all, ink);
+      all.glyphs.push_back(ag);
     }
     for (const auto& a : covered)
       for (const auto& b : covered) {
@@ -481,16 +548,15 @@ int main(int argc, char** argv) {
         if (adv.empty()) continue;
         if (int k = adv[0] - face.glyphs[a].advance) {
           face.kerns[{a, b}] = k;
-          kerns << "  {" << CodePoint(a) << "u, " << CodePoint(b) << "u, " << k << "},\n";
-          ++kernCount;
+          all.kerns.push_back({CodePoint(a), CodePoint(b), k});
         }
       }
-    fonts << "  {" << CString(f.Face) << ", " << px << ", " << (f.Bold ? "true" : "false") << ", " << first
-          << ", " << glyphCount - first << ", " << firstKern << ", " << kernCount - firstKern << "},\n";
+    af.count = static_cast<uint32_t>(all.glyphs.size()) - af.first;
+    af.kernCount = static_cast<uint32_t>(all.kerns.size()) - af.firstKern;
+    all.fonts.push_back(af);
     // A text the face cannot show whole is drawn in the Japanese face, so
     // only texts this font draws itself are checked here.
     std::set<std::string> seen;
-    const std::vector<std::string> none;
     std::vector<std::string> ownSamples;
     if (f.Face == kel::app::kDefaultFace) {
       // The clock's and the clear screen's samples, but no catalogue's text.
@@ -498,7 +564,7 @@ int main(int argc, char** argv) {
       for (const auto& t : samples)
         if (!skip.count(t)) ownSamples.push_back(t);
     }
-    const std::vector<std::string>& checks = fi >= exact                           ? none
+    const std::vector<std::string>& checks = fi >= gameFonts                       ? helpLines
                                              : f.Face == kel::platform::kLatinFace ? catalogued
                                              : f.Face == kel::app::kDefaultFace    ? ownSamples
                                                                                    : samples;
@@ -512,37 +578,88 @@ int main(int argc, char** argv) {
       const TextImage real = RenderText(f, t);
       const TextImage set = Compose(face, cs);
       if (Same(real, set)) continue;
-      if (std::getenv("KEL_ATLAS_DEBUG") && wholeCount < 100000)
+      if (std::getenv("KEL_ATLAS_DEBUG"))
         std::fprintf(stderr, "font %zu '%s': real %dx%d, set %dx%d\n", fi, t.c_str(), real.Width, real.Height,
                      set.Width, set.Height);
-      size_t at = bits.Add(real);
-      wholes << "  {" << fi << ", " << CString(t) << ", " << real.Width << ", " << real.Height << ", " << at
-             << "u},\n";
-      ++wholeCount;
+      atlas::AtlasText at;
+      at.font = static_cast<uint32_t>(fi);
+      at.utf8 = t;
+      at.width = real.Width;
+      at.height = real.Height;
+      at.bits = AddBits(all, real);
+      all.texts.push_back(at);
     }
     TTF_CloseFont(face.ttf);
   }
   std::fprintf(
       stderr,
-      "kel-web-text-atlas: %zu fonts, %d glyphs, %d kerning pairs, %d of %d texts kept whole, %zu bytes\n",
-      list.size(), glyphCount, kernCount, wholeCount, checked, bits.bytes.size());
+      "kel-web-text-atlas: %zu fonts, %zu glyphs, %zu kerning pairs, %zu of %d texts kept whole, %zu "
+      "bytes of coverage\n",
+      list.size(), all.glyphs.size(), all.kerns.size(), all.texts.size(), checked, all.bits.size());
 
-  std::ostringstream out;
-  out << "// Generated by kel-web-text-atlas. Do not edit.\n#include \"platform/web/text_atlas.h\"\n"
-      << "namespace kel::platform::atlas {\n";
-  out << "const AtlasFont kFonts[] = {\n" << fonts.str() << "};\n";
-  out << "const int kFontCount = " << list.size() << ";\n";
-  out << "const AtlasGlyph kGlyphs[] = {\n" << glyphs.str() << "};\n";
-  out << "const AtlasKern kKerns[] = {\n" << kerns.str() << "  {0u, 0u, 0}};\n";
-  out << "const AtlasText kTexts[] = {\n" << wholes.str() << "  {-1, nullptr, 0, 0, 0u}};\n";
-  out << "const int kTextCount = " << wholeCount << ";\n";
-  out << "const unsigned char kBits[] = {";
-  for (size_t i = 0; i < bits.bytes.size(); ++i) {
-    if (i % 32 == 0) out << "\n";
-    out << static_cast<int>(bits.bytes[i]) << ",";
+  // Each language's part: of each font the characters its texts can print
+  // (in the source texts' Japanese, the menus' own; in an alphabet, the
+  // translations' and what they leave untranslated), and the fonts its
+  // texts are set in: the alphabets' face only for an alphabet, the
+  // Chinese face for what the Japanese face cannot show, the help's fonts
+  // at that language's print size.
+  const auto locale = kel::platform::LocaleFolder(kel::platform::ProgramFolder());
+  for (const std::string& lang : languages) {
+    kel::platform::UseLanguages(locale, lang);
+    const bool cjk = kel::platform::CjkTexts();
+    std::vector<std::string> shown;
+    for (const auto& t : own) shown.push_back(kel::platform::Tr(t.c_str()));
+    std::set<uint32_t> mine;
+    for (const auto& ch : ascii) mine.insert(CodePoint(ch));
+    for (const auto& t : shown)
+      for (const auto& ch : Chars(t))
+        if (Printable(ch)) mine.insert(CodePoint(ch));
+    std::set<uint32_t> theirs;  // what the Chinese face draws
+    for (const auto& ch : ForChineseFace(jp, shown)) theirs.insert(CodePoint(ch));
+    std::set<uint32_t> big;
+    for (const auto& ch : large) big.insert(CodePoint(ch));
+    std::vector<std::set<uint32_t>> want(list.size());
+    for (size_t fi = 0; fi < list.size(); ++fi) {
+      const Font& f = list[fi];
+      if (f.Face == kel::platform::kLatinFace && cjk) continue;
+      if (fi >= gameFonts) {
+        // The help's fonts, and their Chinese twins, of this language alone.
+        bool used = false;
+        for (const Font& h : helpFontsOf[lang]) {
+          Font twin = h;
+          if (h.Face == kel::app::kJapaneseFace) twin.Face = kel::platform::kChineseFace;
+          used = used || SameFont(f, h) || SameFont(f, twin);
+        }
+        if (!used) continue;
+      }
+      if (f.Face == kel::platform::kChineseFace) {
+        // Only what the Japanese face cannot show, at no more than its size takes.
+        for (uint32_t cp : theirs)
+          if (PixelSize(f.Size) <= kLargestText || big.count(cp)) want[fi].insert(cp);
+      } else {
+        want[fi] = PixelSize(f.Size) > kLargestText ? big : mine;
+      }
+    }
+    const atlas::Atlas part = Part(all, want);
+    const std::vector<uint8_t> bytes = atlas::WriteAtlas(part);
+    // What the page reads back must be what was meant.
+    std::string why;
+    const auto back = atlas::ReadAtlas(bytes.data(), bytes.size(), why);
+    if (!back || back->glyphs.size() != part.glyphs.size() || back->fonts.size() != part.fonts.size()) {
+      std::fprintf(stderr, "kel-web-text-atlas: the atlas for '%s' does not read back: %s\n", lang.c_str(),
+                   why.c_str());
+      return 1;
+    }
+    const std::string name = std::string(argv[1]) + "/kel-glyphs-" + (lang.empty() ? "ja" : lang) + ".bin";
+    std::ofstream o(name, std::ios::binary);
+    o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!o) {
+      std::fprintf(stderr, "kel-web-text-atlas: cannot write %s\n", name.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "kel-web-text-atlas: %s: %zu fonts, %zu glyphs, %zu bytes\n", name.c_str(),
+                 back->fonts.size(), back->glyphs.size(), bytes.size());
   }
-  out << "0};\n}  // namespace kel::platform::atlas\n";
-  std::ofstream o(argv[1], std::ios::binary);
-  o << out.str();
-  return o ? 0 : 1;
+  TTF_CloseFont(jp);
+  return 0;
 }

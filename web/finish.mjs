@@ -1,8 +1,8 @@
 // Completes the browser build (`node web/finish.mjs BUILD WEB ICONS`): puts
 // the page's other files beside kel.html, writes the service worker with
 // the list of the page's files and a version made from their bytes, and a
-// gzip and a brotli copy of each text and wasm file for servers that send
-// them (web/serve.mjs does).
+// gzip and a brotli copy of each text, wasm and glyph file for servers that
+// send them (web/serve.mjs does).
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -23,7 +23,9 @@ function copyIfChanged(from, to) {
 for (const f of STATIC) copyIfChanged(path.join(web, f), path.join(build, f));
 for (const f of ICONS) copyIfChanged(path.join(icons, f), path.join(build, 'icons', f));
 
-const files = ['kel.html', 'kel.js', 'kel.wasm', ...STATIC, ...ICONS.map((f) => 'icons/' + f)];
+// The glyph atlases, one a language (the page fetches its own).
+const GLYPHS = fs.readdirSync(build).filter((f) => /^kel-glyphs-[A-Za-z_@]+\.bin$/.test(f)).sort();
+const files = ['kel.html', 'kel.js', 'kel.wasm', ...GLYPHS, ...STATIC, ...ICONS.map((f) => 'icons/' + f)];
 const hash = crypto.createHash('sha256');
 for (const f of files) hash.update(f).update(fs.readFileSync(path.join(build, f)));
 const version = hash.digest('hex').slice(0, 16);

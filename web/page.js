@@ -23,9 +23,14 @@
   var RECORDS = '/kel';
   var STORE_PREFIX = 'kel.record.';
   var RECORD_NAMES = ['save.dat', 'score.dat'];
+  // The settings (the sound on or off), the desktop's settings.conf, kept
+  // as its text; the window's size is the page's own fit, so its line
+  // always says the default.
+  var SETTINGS = '/kel-settings/settings.conf', SETTINGS_KEY = 'kel.settings';
+  var GLYPHS = '/kel-glyphs.bin';  // src/platform/web/text_web.cpp reads it
   var LOCK_NAME = 'kel-records';
   var EIO = 29;  // the program's errno for an I/O error
-  var MARGIN = 8, BAR = 44;  // CSS pixels: round the window, and under it for the page's lines and touch buttons
+  var MARGIN = 8, BAR = 44;  // CSS pixels: round the window, and under it for the buttons and the page's lines
 
   var queue = [];
   var wake = null, waker;  // waker: a worker that keeps time while the tab is hidden
@@ -33,7 +38,7 @@
   var audio = null, sounds = new Map(), playing = null;
   var stops = 0;  // a sound still being decoded when the sound stops never plays
   var store = null;        // the browser's storage, when it lets the records be read
-  var stored = new Map();  // record name -> the base64 the storage holds
+  var stored = new Map();  // storage key -> the value it holds
   var held = new Set();    // stored records that could not be read: left alone until the game writes them
   var told = new Set();    // the page's lines shown so far, each once
   var made = true;         // a record may have been made without a write (watchWrites)
@@ -189,6 +194,13 @@
     window.addEventListener('keydown', function (e) {
       gesture();
       if (e.isComposing) return;
+      // A control of the page's that the keyboard has reached keeps its
+      // keys (Tab goes on, Enter and Space press it); Escape gives the
+      // keyboard back to the game.
+      if (pageControl(e.target)) {
+        if (e.key === 'Escape') e.target.blur();
+        return;
+      }
       var name = e.key && e.key.length === 1 ? e.key.toLowerCase() : e.key;
       var key = e.code === 'NumpadEnter' ? KEY.KEYPAD_ENTER
         : Object.prototype.hasOwnProperty.call(KEYS, name) ? KEYS[name] : KEY.OTHER;
@@ -214,6 +226,7 @@
     window.addEventListener('blur', function () {
       pressed.forEach(function (key) { push(KEY_UP, 0, 0, 0, 0, 1, key, 0, false); });
       pressed.clear();
+      letGoOfGoal();
     });
 
     // The wheel over the window, in whole notches (a line or page wheel's,
@@ -249,11 +262,86 @@
     });
   }
 
+  function pageControl(t) {
+    return !!(t && t.closest && t.closest('#kel-bar') && t.matches('button, a'));
+  }
+
+  function tapKey(key) {
+    push(KEY_DOWN, 0, 0, 0, 0, 1, key, 0, false);
+    push(KEY_UP, 0, 0, 0, 0, 1, key, 0, false);
+  }
+
+  // The buttons under the window: the help (F1) on a tap and the look at
+  // the goal while held (I), for a finger or a mouse. A press leaves the
+  // keyboard where it was, with the game (no focus comes with it); only the
+  // keyboard itself, or a screen reader, brings the focus to them.
+  var letGoOfGoal = function () {};
+  function listenAids() {
+    var help = document.getElementById('kel-help-button'), goal = document.getElementById('kel-goal-button');
+    [help, goal].forEach(function (b) {
+      b.addEventListener('pointerdown', function (e) { e.preventDefault(); });
+      b.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    });
+    help.addEventListener('click', function () {
+      gesture();
+      tapKey(KEY.F1);
+      // The help is the game's: its keys (Escape, Enter) are the game's.
+      help.blur();
+    });
+
+    var holder = null;  // what holds the look: a pointer, 'key' or 'reader'
+    var hold = function (by) {
+      if (holder !== null) return;
+      holder = by;
+      goal.classList.add('held');
+      push(KEY_DOWN, 0, 0, 0, 0, 1, KEY.I, 0, false);
+    };
+    var letGo = function (by) {
+      if (holder === null || (by !== undefined && holder !== by)) return;
+      holder = null;
+      goal.classList.remove('held');
+      push(KEY_UP, 0, 0, 0, 0, 1, KEY.I, 0, false);
+    };
+    letGoOfGoal = function () { letGo(); };
+    goal.addEventListener('pointerdown', function (e) {
+      if (e.button !== 0) return;
+      gesture();
+      // The release comes here wherever the pointer goes meanwhile.
+      try { goal.setPointerCapture(e.pointerId); } catch (err) { /* the pointer is gone already */ }
+      hold(e.pointerId);
+    });
+    ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function (type) {
+      goal.addEventListener(type, function (e) { letGo(e.pointerId); });
+    });
+    var pressKey = function (e) { return e.key === ' ' || e.key === 'Enter'; };
+    goal.addEventListener('keydown', function (e) {
+      if (!pressKey(e)) return;
+      e.preventDefault();
+      if (!e.repeat) hold('key');
+    });
+    goal.addEventListener('keyup', function (e) {
+      if (!pressKey(e)) return;
+      e.preventDefault();
+      letGo('key');
+    });
+    goal.addEventListener('blur', function () { letGo('key'); });
+    // A screen reader's press (a click with no pointer or key down): the
+    // look for a moment.
+    goal.addEventListener('click', function (e) {
+      if (e.detail !== 0 || holder !== null) return;
+      hold('reader');
+      setTimeout(function () { letGo('reader'); }, 2000);
+    });
+  }
+
   // The window at the largest whole number of device pixels per game pixel
-  // that fits the view, room kept under it for the page's lines (and the
-  // touch buttons), on whole device pixels so no column is wider than the
-  // next; a view too small for even one device pixel a game pixel gets the
-  // window shrunk to fit.
+  // that fits the view, room kept under it for the buttons and the page's
+  // lines, on whole device pixels so no column is wider than the next. A
+  // whole number is kept while it gives at least one CSS pixel a game pixel,
+  // or blocks of at least 2 x 2 device pixels (2 at density 3 on a phone);
+  // where it would be a single device pixel on a denser screen (a window
+  // half the phone's width at density 2), or none, the window takes the
+  // largest scale that fits.
   function fit() {
     var dpr = window.devicePixelRatio || 1;
     var vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
@@ -262,9 +350,9 @@
     var snap = function (v) { return Math.round(v * dpr) / dpr; };
     var size = function (under) {
       var rw = vw - 2 * MARGIN, rh = vh - 2 * MARGIN - under;
-      var n = Math.floor(Math.min(rw * dpr / W, rh * dpr / H) + 1e-6);
-      if (n >= 1) return [W * n / dpr, H * n / dpr];
-      var k = Math.max(0.05, Math.min(rw / W, rh / H));
+      var k = Math.max(0.05, Math.min(rw / W, rh / H));  // CSS pixels a game pixel
+      var n = Math.floor(k * dpr + 1e-6);
+      if (n >= 1 && (n >= dpr - 1e-6 || n >= 2)) return [W * n / dpr, H * n / dpr];
       return [W * k, H * k];
     };
     var place = function (wh, under) {
@@ -281,8 +369,12 @@
     };
     var wh = size(BAR);
     place(wh, BAR);
-    // Lines that take more room than kept for them take it from the window.
-    var need = bar.offsetHeight;
+    // Lines that take more room than kept for them take it from the window
+    // (without lines the buttons fit what is kept, and no layout is forced
+    // here as the game starts).
+    var lined = document.getElementById('kel-lines').childElementCount > 0 ||
+      !document.getElementById('kel-closed').hidden;
+    var need = lined ? bar.offsetHeight : BAR;
     if (shown && need > BAR) {
       wh = size(need);
       place(wh, need);
@@ -324,15 +416,17 @@
     return s;
   }
 
-  // The stored records, read before the program starts. A stored record
-  // that is not base64 is told of and left in the storage as it is until
-  // the game writes that record.
+  // The stored records and settings, read before the program starts. A
+  // stored record that is not base64 is told of and left in the storage as
+  // it is until the game writes that record; settings the game cannot read
+  // give its defaults (it says why on the console).
   function readStored() {
-    var found = [];
+    var found = { records: [], settings: null };
     if (!store) return found;
     var keys = [];
     try {
       for (var i = 0; i < store.length; ++i) keys.push(store.key(i));
+      found.settings = store.getItem(SETTINGS_KEY);
     } catch (e) {
       tell('noStorage', 'the browser\'s storage cannot be read (' + (e && e.name || e) + ')');
       return found;
@@ -350,36 +444,42 @@
           'the stored ' + name + ' is not a record; it stays as it is until the game writes ' + name);
         return;
       }
-      found.push([name, bytes]);
-      stored.set(name, value);
+      found.records.push([name, bytes]);
+      stored.set(key, value);
     });
     return found;
   }
 
-  // The records folder, once the program's memory is there.
+  // The records folder and the settings, once the program's memory is there.
   function fillFolder(found) {
     FS.mkdir(RECORDS);
-    found.forEach(function (r) { FS.writeFile(RECORDS + '/' + r[0], r[1]); });
+    found.records.forEach(function (r) { FS.writeFile(RECORDS + '/' + r[0], r[1]); });
+    if (typeof found.settings === 'string') {
+      stored.set(SETTINGS_KEY, found.settings);
+      FS.mkdirTree(PATH.dirname(SETTINGS));
+      FS.writeFile(SETTINGS, found.settings);
+    }
   }
 
-  // Puts one record in the storage; false, and the player told, when the
+  // Puts one value in the storage; false, and the player told, when the
   // browser refuses it.
-  function keep(name, bytes) {
-    var value = toBase64(bytes);
-    if (stored.get(name) === value) return true;
+  function keep(key, value, what) {
+    if (stored.get(key) === value) return true;
     if (!store) {
       tell('noStorage');
       return false;
     }
     try {
-      store.setItem(STORE_PREFIX + name, value);
+      store.setItem(key, value);
     } catch (e) {
-      tell('noStorage', 'the browser would not keep ' + name + ' (' + (e && e.name || e) + ')');
+      tell('noStorage', 'the browser would not keep ' + what + ' (' + (e && e.name || e) + ')');
       return false;
     }
-    stored.set(name, value);
+    stored.set(key, value);
     return true;
   }
+
+  function keepRecord(name, bytes) { return keep(STORE_PREFIX + name, toBase64(bytes), name); }
 
   // Every record of the folder that differs from the stored one, but for
   // those that could not be read (left until the game writes them). For
@@ -395,31 +495,36 @@
         if (!FS.isFile(FS.stat(RECORDS + '/' + name).mode)) return;
         bytes = FS.readFile(RECORDS + '/' + name);
       } catch (e) { return; }
-      if (!keep(name, bytes)) ok = false;
+      if (!keepRecord(name, bytes)) ok = false;
     });
     return ok;
   }
 
+  function absolute(path) { return PATH.normalize(path.charAt(0) === '/' ? path : FS.cwd() + '/' + path); }
+
   // The record of the records folder that `path` names, or null.
   function recordAt(path) {
-    var p = PATH.normalize(path.charAt(0) === '/' ? path : FS.cwd() + '/' + path);
+    var p = absolute(path);
     var cut = p.lastIndexOf('/');
     var name = p.substring(cut + 1);
     return p.substring(0, cut) === RECORDS && isRecordName(name) ? name : null;
   }
 
-  // The game writes a record by renaming its finished temporary file over
-  // it (src/core/records.cpp): the storage gets the bytes right then, before
-  // the rename, so a reload, a closed tab or a crash from there on keeps
-  // them, and a storage that refuses fails the write as a full disk does:
-  // the game tells the player, and the old record stays.
+  // The game writes a record or its settings by renaming a finished
+  // temporary file over it (src/core/safe_file.cpp): the storage gets the
+  // bytes right then, before the rename, so a reload, a closed tab or a
+  // crash from there on keeps them, and a storage that refuses fails the
+  // write as a full disk does: the game tells the player, and the old
+  // record stays.
   function watchWrites() {
     var rename = FS.rename, close = FS.close;
     FS.rename = function (from, to) {
       var name = recordAt(to);
       if (name !== null) {
-        if (!keep(name, FS.readFile(from))) throw new FS.ErrnoError(EIO);
+        if (!keepRecord(name, FS.readFile(from))) throw new FS.ErrnoError(EIO);
         held.delete(name);
+      } else if (absolute(to) === SETTINGS) {
+        if (!keep(SETTINGS_KEY, FS.readFile(from, { encoding: 'utf8' }), 'the settings')) throw new FS.ErrnoError(EIO);
       }
       return rename.call(FS, from, to);
     };
@@ -459,7 +564,8 @@
     trace: null,
     language: lang,
     audioState: function () { return audio ? audio.state : 'none'; },
-    languages: function () { return languageList().join(':'); },
+    // The game speaks the language the page chose, whose glyphs it fetched.
+    languages: function () { return lang; },
     take: function (out) {
       if (queue.length === 0) return 0;
       var e = queue.shift();
@@ -518,7 +624,7 @@
         Module.kel.area += rw * rh;
       }
       if (!Module.kel.presents) {
-        Module.kel.firstFrameAt = performance.now();
+        Module.kel.marks.present = performance.now();
         // The offline copy is made once the game is on the screen.
         setTimeout(registerWorker, 0);
       }
@@ -554,10 +660,19 @@
     show: function () {
       canvas.hidden = false;
       fit();
+      // The first frame is drawn and shown, laid out in the page.
+      if (!Module.kel.firstFrameAt) Module.kel.firstFrameAt = performance.now();
+      // The buttons a frame later: finding their words' font does not hold
+      // up the game's first picture.
+      requestAnimationFrame(function () {
+        setTimeout(function () { if (running) document.getElementById('kel-aids').hidden = false; }, 0);
+      });
     },
     closed: function () {
       running = false;
       canvas.hidden = true;
+      letGoOfGoal();
+      document.getElementById('kel-aids').hidden = true;
       document.getElementById('kel-closed').hidden = false;
       fit();
       if (Module.kel.releaseLock) Module.kel.releaseLock();
@@ -611,13 +726,21 @@
   // from the storage (whose first reading is slow), while kel.wasm is
   // fetched and compiled off this thread.
   var prepared = Promise.resolve().then(function () {
+    // The lock asked for first: its answer is the slowest of these.
+    var locked = acquire();
     document.documentElement.lang = lang.replace('_', '-');
     document.querySelector('#kel-closed span').textContent = text.closed;
     document.querySelector('#kel-closed a').textContent = text.again;
+    [['kel-help-button', text.helpButton, text.helpTitle], ['kel-goal-button', text.goalButton, text.goalTitle]]
+      .forEach(function (b) {
+        var button = document.getElementById(b[0]);
+        button.querySelector('.label').textContent = b[1];
+        button.title = b[2];
+      });
     ctx = canvas.getContext('2d');
     fit();
     window.addEventListener('resize', fit);
-    return acquire();
+    return locked;
   }).then(function (got) {
     Module.kel.marks.locked = performance.now();
     if (got === 'taken') {
@@ -628,22 +751,39 @@
     return readStored();
   });
 
+  // The glyphs of the language the page speaks, fetched while kel.wasm is;
+  // the program reads them from its files.
+  var glyphs = fetch('kel-glyphs-' + lang + '.bin').then(function (r) {
+    if (!r.ok) throw new Error('HTTP ' + r.status);
+    return r.arrayBuffer();
+  }).then(function (bytes) {
+    Module.kel.marks.glyphs = performance.now();
+    return new Uint8Array(bytes);
+  });
+
   Module.preRun = (Module.preRun || []).concat([function () {
     Module.kel.marks.instantiated = performance.now();
     addRunDependency('kel-lock');
-    prepared.then(function (found) {
+    Promise.all([prepared, glyphs]).then(function (got) {
+      var found = got[0];
       if (!found) return;
+      FS.writeFile(GLYPHS, got[1]);
       fillFolder(found);
       watchWrites();
       listen();
+      listenAids();
       running = true;
       removeRunDependency('kel-lock');
+    }, function (e) {
+      tell('stopped', 'the glyphs could not be fetched: ' + (e && e.message || e));
     });
   }]);
   Module.onRuntimeInitialized = function () { Module.kel.marks.main = performance.now(); };
   Module.printErr = function (text) { console.warn(text); };
   Module.onAbort = function (what) {
     running = false;
+    letGoOfGoal();
+    document.getElementById('kel-aids').hidden = true;
     tell('stopped', 'stopped: ' + what);
   };
 })();

@@ -1,4 +1,4 @@
-// The page's own lines, in each language the game has a catalogue for
+// The page's own lines and its buttons' names, in each language the game has a catalogue for
 // (po/LINGUAS) and in Japanese, which the game speaks when none of the
 // browser's languages has one. Built into kel.js ahead of page.js.
 
@@ -12,6 +12,10 @@ Module.kelTexts = {
     unreadableScore: 'このブラウザーに保存されたベストタイムを読めませんでした。新しい記録が保存されるまで、そのまま残します。',
     stopped: 'エラーで Kel が止まりました。ページを再読み込みすると、また遊べます。記録は最後に保存したままです。',
     sound: '音を鳴らせませんでした。',
+    helpButton: '遊びかた',
+    helpTitle: '遊びかたを見る（F1 キー）',
+    goalButton: '完成した絵',
+    goalTitle: '押している間、完成した絵を見る（I キー）',
   },
   en: {
     second: 'Kel is already open in another tab of this browser. Play it there; this tab leaves the records alone.',
@@ -22,6 +26,10 @@ Module.kelTexts = {
     unreadableScore: 'The best times kept in this browser could not be read. They are left as they were until a new best time is kept.',
     stopped: 'Kel stopped with an error. Reload the page to play again; the records are as last kept.',
     sound: 'A sound could not be played.',
+    helpButton: 'How to play',
+    helpTitle: 'How to play (the F1 key)',
+    goalButton: 'The picture',
+    goalTitle: 'Hold to see the finished picture (the I key)',
   },
   de: {
     second: 'Kel ist schon in einem anderen Tab dieses Browsers offen. Dort weiterspielen; dieser Tab lässt die Spielstände in Ruhe.',
@@ -32,6 +40,10 @@ Module.kelTexts = {
     unreadableScore: 'Die in diesem Browser gespeicherten Bestzeiten ließen sich nicht lesen. Sie bleiben, wie sie sind, bis eine neue Bestzeit gespeichert wird.',
     stopped: 'Kel wurde durch einen Fehler angehalten. Die Seite neu laden, um weiterzuspielen; die Spielstände sind wie zuletzt gespeichert.',
     sound: 'Ein Klang konnte nicht abgespielt werden.',
+    helpButton: 'So wird gespielt',
+    helpTitle: 'So wird gespielt (die Taste F1)',
+    goalButton: 'Das Bild',
+    goalTitle: 'Gedrückt halten, um das fertige Bild zu sehen (die Taste I)',
   },
   fr: {
     second: 'Kel est déjà ouvert dans un autre onglet de ce navigateur. Jouez-y ; cet onglet ne touche pas aux enregistrements.',
@@ -42,6 +54,10 @@ Module.kelTexts = {
     unreadableScore: 'Les meilleurs temps gardés dans ce navigateur n’ont pas pu être lus. Ils restent tels quels jusqu’à ce qu’un nouveau meilleur temps soit enregistré.',
     stopped: 'Kel s’est arrêté sur une erreur. Rechargez la page pour rejouer ; les enregistrements sont tels qu’écrits en dernier.',
     sound: 'Un son n’a pas pu être joué.',
+    helpButton: 'Comment jouer',
+    helpTitle: 'Comment jouer (la touche F1)',
+    goalButton: 'L’image',
+    goalTitle: 'Maintenir appuyé pour voir l’image terminée (la touche I)',
   },
   es: {
     second: 'Kel ya está abierto en otra pestaña de este navegador. Juega allí; esta pestaña no toca los registros.',
@@ -52,6 +68,10 @@ Module.kelTexts = {
     unreadableScore: 'No se pudieron leer los mejores tiempos guardados en este navegador. Se dejan tal como están hasta que se guarde un nuevo mejor tiempo.',
     stopped: 'Kel se detuvo por un error. Recarga la página para volver a jugar; los registros quedan como se guardaron por última vez.',
     sound: 'No se pudo reproducir un sonido.',
+    helpButton: 'Cómo se juega',
+    helpTitle: 'Cómo se juega (la tecla F1)',
+    goalButton: 'La imagen',
+    goalTitle: 'Mantén pulsado para ver la imagen terminada (la tecla I)',
   },
   zh_CN: {
     second: 'Kel 已在此浏览器的另一个标签页中打开。请在那里玩；此标签页不会改动记录。',
@@ -62,5 +82,9 @@ Module.kelTexts = {
     unreadableScore: '无法读取此浏览器中保存的最佳成绩。在保存新的最佳成绩之前，它们会保持原样。',
     stopped: 'Kel 因错误而停止。重新加载页面即可再玩；记录保持最后一次保存时的样子。',
     sound: '无法播放声音。',
+    helpButton: '玩法',
+    helpTitle: '查看玩法（F1 键）',
+    goalButton: '完整的图',
+    goalTitle: '按住查看完整的图（I 键）',
   },
 };

@@ -64,9 +64,7 @@ constexpr int kKeyGap = 8;  // between a key's cap and what it does
 constexpr int kCapPad = 3;  // the key's name in from its cap's sides
 constexpr Color kCap = Rgb(0xF2, 0xF6, 0xFA);
 constexpr Color kHintGray = Rgb(0x70, 0x78, 0x80);
-// The print sizes tried, largest first (12, 11 and 10 pixels at 96 dpi),
-// each with up to this many pixels between its lines.
-constexpr double kSizes[] = {9, 8.25, 7.5};
+// Each print size is tried with up to this many pixels between its lines.
 constexpr int kMostLeading = 3;
 
 void Badge(Surface& s, int x, int y, int n, Color c, const Font& bold) {
@@ -97,13 +95,13 @@ void HelpView::Build(const char* face, int windowW, int windowH) {
   card_ = Rect{kMargin, kMargin, windowW - 2 * kMargin, windowH - 2 * kMargin};
   // The largest print the language's texts fit the card in, and of that
   // the most room between the lines.
-  for (double size : kSizes)
+  for (double size : kPrintSizes)
     for (int leading = kMostLeading; leading >= 0; --leading)
       if (Lay(face, size, leading)) {
         ++version_;
         return;
       }
-  Lay(face, kSizes[std::size(kSizes) - 1], 0);
+  Lay(face, kPrintSizes[std::size(kPrintSizes) - 1], 0);
   ++version_;
 }
 

@@ -23,6 +23,10 @@ class HelpView : public platform::Control {
 
   HelpView() : Control("Help") {}
 
+  // The print sizes tried, largest first (12, 11 and 10 pixels at 96 dpi):
+  // the largest the language's texts fit the card in is taken.
+  static constexpr double kPrintSizes[] = {9, 8.25, 7.5};
+
   // Lays the help out and draws it, in `face` (the game's text face), for a
   // window of the size given. The texts are looked up as it is laid out.
   void Build(const char* face, int windowW, int windowH);

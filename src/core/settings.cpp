@@ -22,11 +22,15 @@ std::string_view Trim(std::string_view s) {
 }
 
 // Makes the folder and any missing parent, each only for its owner, as the
-// desktop's rule for configuration folders asks.
+// desktop's rule for configuration folders asks. A folder already there is
+// passed over unasked: not every file system answers a mkdir of its root
+// with EEXIST (the browser build's says EINVAL).
 bool MakeFolder(const fs::path& folder, std::string& reason) {
   fs::path at;
   for (const fs::path& part : folder) {
     at /= part;
+    struct stat there {};
+    if (::stat(at.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) continue;
     if (::mkdir(at.c_str(), 0700) == 0 || errno == EEXIST) continue;
     reason = "cannot make the folder \"" + at.string() + "\": " + std::strerror(errno);
     return false;

@@ -3,12 +3,13 @@
 // firefox). Not a test: it prints what it measured.
 //  - kel.wasm and kel.js gzipped (-9) and as brotli;
 //  - page load to first frame, beside a page that puts one blank frame on a
-//    canvas (median of RUNS fresh browsers each, taken in turns), and where
+//    canvas, and the same page with its script in a file as the strict
+//    policy has it (median of RUNS fresh browsers each, taken in turns), and where
 //    Kel's time goes: kel.js run, kel.wasm fetched, compiled and
 //    instantiated, the program's start, its first present;
 //  - the page's processes' CPU while the title picture animates, beside a
 //    page that puts 16 tiles with putImageData at 20 Hz (from /proc, over
-//    SECONDS).
+//    SECONDS; the median of CPU_RUNS fresh browsers each, taken in turns).
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -21,6 +22,7 @@ const BEFORE = process.env.KEL_WEB_BEFORE || '';
 const HERE = path.dirname(new URL(import.meta.url).pathname);
 const RUNS = Number(process.env.RUNS || 5);
 const SECONDS = Number(process.env.SECONDS || 10);
+const CPU_RUNS = Number(process.env.CPU_RUNS || 3);
 const TICK = 100;  // clock ticks a second, for /proc
 
 const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(WEB, f)), { level: 9 }).length;
@@ -75,7 +77,7 @@ async function firstFrame(kind, url, read) {
     return await page.evaluate(read);
   } finally {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
@@ -94,7 +96,7 @@ async function animatingCpu(kind, url, start) {
     return ((t1 - t0) / TICK) / ((w1 - w0) / 1000);  // CPU seconds a second
   } finally {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
 
@@ -111,7 +113,8 @@ const stages = () => {
   const nav = performance.getEntriesByType('navigation')[0];
   return Module.kel.firstFrameAt && {
     page: nav.responseEnd, jsFetched: got('kel.js').responseEnd, script: m ? m.script : NaN,
-    fetched: got('kel.wasm').responseEnd, instantiated: window.kelInstantiated, main: m && m.main || window.kelMain,
+    fetched: got('kel.wasm').responseEnd, instantiated: window.kelInstantiated, locked: m ? m.locked : NaN,
+    glyphs: m ? m.glyphs : NaN, main: m && m.main || window.kelMain, present: m ? m.present : NaN,
     first: Module.kel.firstFrameAt,
   };
 };
@@ -120,16 +123,22 @@ try {
   console.log(`size: kel.wasm ${fs.statSync(path.join(WEB, 'kel.wasm')).size} B (${wasm} B gzipped, ${br('kel.wasm')} B brotli), ` +
     `kel.js ${fs.statSync(path.join(WEB, 'kel.js')).size} B (${js} B gzipped, ${br('kel.js')} B brotli), kel.html ${html} B gzipped; ` +
     `wasm + js ${((wasm + js) / 1048576).toFixed(3)} MiB gzipped (${wasm + js < 1048576 ? 'under' : 'OVER'} 1 MiB)`);
+  // The glyphs each language's page fetches beside them.
+  const glyphs = fs.readdirSync(WEB).filter((f) => /^kel-glyphs-.*\.bin$/.test(f)).sort()
+    .map((f) => `${f.slice(11, -4)} ${gz(f)} B (${br(f)} B brotli)`);
+  console.log(`glyphs, gzipped: ${glyphs.join(', ')}`);
 
   for (const kind of BROWSERS) {
-    const kel = [], blank = [], earlier = [];
+    const kel = [], blank = [], scripted = [], earlier = [];
     for (let i = 0; i < RUNS; ++i) {
       kel.push(await firstFrame(kind, gameUrl, stages));
       blank.push(await firstFrame(kind, yardUrl + 'blank.html', () => window.firstFrameAt));
+      scripted.push(await firstFrame(kind, yardUrl + 'script.html', () => window.firstFrameAt));
       if (before) earlier.push(await firstFrame(kind, beforeUrl, stages));
     }
-    const k = median(kel.map((r) => r.first)), b = median(blank);
-    console.log(`${kind} first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
+    const k = median(kel.map((r) => r.first)), b = median(blank), f = median(scripted);
+    console.log(`${kind} first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms, its script in a file ` +
+      `${f.toFixed(1)} ms (${(f / b).toFixed(2)}) (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
     const where = (runs, what) => {
       const at = (name) => {
         const v = runs.map((r) => r[name]).filter((x) => typeof x === 'number' && !Number.isNaN(x));
@@ -137,7 +146,8 @@ try {
       };
       console.log(`${kind} where ${what}'s start goes (medians, ms from the page's start): page ${at('page')}, ` +
         `kel.js fetched ${at('jsFetched')}, running ${at('script')}, kel.wasm fetched ${at('fetched')}, ` +
-        `compiled and instantiated ${at('instantiated')}, program started ${at('main')}, first present ${at('first')}`);
+        `compiled and instantiated ${at('instantiated')}, records read ${at('locked')}, glyphs fetched ${at('glyphs')}, ` +
+        `program started ${at('main')}, first present ${at('present')}, shown ${at('first')}`);
     };
     where(kel, 'Kel');
     if (before) {
@@ -146,17 +156,24 @@ try {
       where(earlier, BEFORE);
     }
 
-    const cpuKel = await animatingCpu(kind, gameUrl, async (page) => {
+    const animate = async (page) => {
       await page.waitForFunction(() => window.Module && Module.kel && Module.kel.presents > 0);
       const r = await page.evaluate(() => {
         const c = document.getElementById('kel').getBoundingClientRect();
         return { x: c.left + 43.25 * c.width / 380, y: c.top + 320.25 * c.height / 390 };
       });
       await page.mouse.click(r.x, r.y);  // the first picture: the title animates
-    });
-    const cpuTiles = await animatingCpu(kind, yardUrl + 'tiles.html', async () => {});
-    console.log(`${kind} animating CPU of the page's processes: Kel ${(cpuKel * 100).toFixed(1)} %, 16 tiles at 20 Hz ` +
-      `${(cpuTiles * 100).toFixed(1)} % of a core over ${SECONDS} s; ratio ${(cpuKel / cpuTiles).toFixed(2)}`);
+    };
+    const kelCpu = [], tilesCpu = [], earlierCpu = [];
+    for (let i = 0; i < CPU_RUNS; ++i) {
+      kelCpu.push(await animatingCpu(kind, gameUrl, animate));
+      tilesCpu.push(await animatingCpu(kind, yardUrl + 'tiles.html', async () => {}));
+      if (before) earlierCpu.push(await animatingCpu(kind, beforeUrl, animate));
+    }
+    const pc = (v) => (median(v) * 100).toFixed(1);
+    console.log(`${kind} animating CPU of the page's processes: Kel ${pc(kelCpu)} %, 16 tiles at 20 Hz ` +
+      `${pc(tilesCpu)} % of a core over ${SECONDS} s (medians of ${CPU_RUNS}); ratio ${(median(kelCpu) / median(tilesCpu)).toFixed(2)}` +
+      (before ? `; ${BEFORE} ${pc(earlierCpu)} %, ratio ${(median(earlierCpu) / median(tilesCpu)).toFixed(2)}` : ''));
   }
 } finally {
   game.close();

@@ -68,7 +68,8 @@ export async function session(kind = 'chromium', { dir = WEB_BUILD, ...options }
       await browser.close();
       server.closeAllConnections();
       server.close();
-      fs.rmSync(profile, { recursive: true, force: true });
+      // Firefox may still be writing its profile as it goes.
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
 }
@@ -191,6 +192,24 @@ export async function screenDiffers(page, n, want) {
   return { size: got.length, off };
 }
 
+// Each way a browser keeps its storage from a page, made in the page before
+// its scripts run.
+export const REFUSALS = [
+  ['switched off (no storage at all)', () => {
+    Object.defineProperty(window, 'localStorage', { get: () => null, configurable: true });
+  }],
+  ['site data blocked (a SecurityError)', () => {
+    Object.defineProperty(window, 'localStorage', {
+      get() { throw new DOMException('The operation is insecure.', 'SecurityError'); }, configurable: true,
+    });
+  }],
+  ['no lock to be had (a sandboxed frame)', () => {
+    navigator.locks.request = () => Promise.reject(new DOMException('The request was denied.', 'SecurityError'));
+  }],
+  ['a full quota', () => {
+    Storage.prototype.setItem = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  }],
+];
 export async function record(page, name) {
   const b64 = await page.evaluate((n) => localStorage.getItem('kel.record.' + n), name);
   return b64 === null ? null : Buffer.from(b64, 'base64');

@@ -3,8 +3,8 @@
 // way a browser refuses it, and a stored record that is not one.
 import assert from 'node:assert/strict';
 import {
-  END, START, THUMB1, almostCleared, click, continueSaved, each, menuRow, putRecord, ready, record, scoreOf,
-  session, sleep, until, waitFor,
+  END, REFUSALS, START, THUMB1, almostCleared, click, continueSaved, each, menuRow, putRecord, ready, record,
+  scoreOf, session, sleep, until, waitFor,
 } from './lib.mjs';
 
 const TIME = /^0:04:3\d$/;
@@ -34,24 +34,6 @@ each('a reload at 0, 100, 200 or 500 ms into the closing fold keeps the best tim
   }
 });
 
-// Each way a browser keeps its storage from a page, made in the page before
-// its scripts run.
-const REFUSALS = [
-  ['switched off (no storage at all)', () => {
-    Object.defineProperty(window, 'localStorage', { get: () => null, configurable: true });
-  }],
-  ['site data blocked (a SecurityError)', () => {
-    Object.defineProperty(window, 'localStorage', {
-      get() { throw new DOMException('The operation is insecure.', 'SecurityError'); }, configurable: true,
-    });
-  }],
-  ['no lock to be had (a sandboxed frame)', () => {
-    navigator.locks.request = () => Promise.reject(new DOMException('The request was denied.', 'SecurityError'));
-  }],
-  ['a full quota', () => {
-    Storage.prototype.setItem = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
-  }],
-];
 const GERMAN_LINE = 'Dieser Browser lässt Kel nichts speichern: Bestzeiten und gespeicherte Spiele bleiben nicht erhalten.';
 
 // The game plays, the line is there once in the player's language, the

@@ -1,6 +1,7 @@
 // Every screen: the whole window in view without scrolling, at the largest
 // whole number of device pixels a game pixel that fits (each game pixel an
-// exact n x n block), and shrunk only where not even one fits.
+// exact n x n block) while that is at least one CSS pixel or a block of
+// 2 x 2, and otherwise at the largest scale that fits.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import {
@@ -8,18 +9,21 @@ import {
   session, tempDir, until,
 } from './lib.mjs';
 
-// name, CSS width and height, density, a phone's?, device pixels a game pixel (0: shrunk)
+const FIT = 0;  // the largest scale that fits, whole or not
+// name, CSS width and height, density, a phone's?, device pixels a game pixel (or FIT)
 const SCREENS = [
   ['a desktop browser window', 1280, 900, 1, false, 2],
   ['a small desktop window at twice the density', 600, 600, 2, false, 2],
   ['a landscape phone at density 3', 740, 360, 3, true, 2],
-  ['a landscape phone at density 2', 740, 360, 2, true, 1],
+  ['a landscape phone at density 2', 740, 360, 2, true, FIT],
   ['an upright phone at density 3', 360, 740, 3, true, 2],
+  ['an upright phone at density 2', 360, 740, 2, true, FIT],
   ['an upright phone at density 2.625', 412, 915, 2.625, true, 2],
-  ['a window smaller than the game', 320, 300, 1, false, 0],
+  ['a window smaller than the game', 320, 300, 1, false, FIT],
 ];
+const MARGIN = 8, BAR = 44;  // CSS pixels round the window, and kept under it
 
-each('every screen shows the whole window, at a whole number of device pixels where one fits', async (browser) => {
+each('every screen shows the whole window, at a whole number of device pixels where one serves, else as large as fits', async (browser) => {
   const ref = tempDir('screens');
   kelScript(ref, ['start', `shot ${path.join(ref, 'start.png')}`]);
   const want = pngPixels(path.join(ref, 'start.png'));
@@ -56,7 +60,9 @@ each('every screen shows the whole window, at a whole number of device pixels wh
           assert.equal(off, 0, `${name}: ${size} screen pixels, ${off} of them differ from the start screen at ${n}x`);
         }
       } else {
-        assert.ok(w < W / dpr, `${name}: the window is ${w} pixels wide`);
+        // As large as the room round it allows, in width or in height.
+        const room = Math.min((got.view[0] - 2 * MARGIN) / W, (got.view[1] - 2 * MARGIN - BAR) / H);
+        assert.ok(Math.abs(w / W - room) < 0.01, `${name}: the window is ${w} CSS pixels wide, not ${room * W}`);
         // A click still lands where it is aimed: the first thumbnail animates the board.
         const first = region(await pixels(page), BOARD);
         await click(page, THUMB1);

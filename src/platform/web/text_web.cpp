@@ -1,31 +1,60 @@
 // Glyphs in the browser build: the desktop's (coverage, as the desktop
-// blends them) from the atlas, laid out as the desktop's renderer lays them
-// (advances and pair adjustments in 1/64 pixel, each glyph at the pixel its
-// pen falls in).
+// blends them) from the glyph atlas of the player's language, laid out as
+// the desktop's renderer lays them (advances and pair adjustments in 1/64
+// pixel, each glyph at the pixel its pen falls in).
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <vector>
 
+#include "platform/gfx/glyph_atlas.h"
 #include "platform/gfx/media.h"
 #include "platform/gfx/text.h"
-#include "platform/web/text_atlas.h"
 
 namespace kel::platform {
 
 namespace {
 
+// Put there by the page (web/page.js) before the program starts: the
+// atlas of the language it speaks.
+constexpr char kGlyphFile[] = "/kel-glyphs.bin";
+
+const atlas::Atlas& Glyphs() {
+  static const atlas::Atlas a = [] {
+    std::string why = "it cannot be read";
+    std::optional<atlas::Atlas> read;
+    // In one read: a stream's character by character costs the start
+    // milliseconds.
+    if (std::FILE* f = std::fopen(kGlyphFile, "rb")) {
+      std::vector<uint8_t> bytes;
+      if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+          bytes.resize(static_cast<size_t>(size));
+          if (std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size())
+            read = atlas::ReadAtlas(bytes.data(), bytes.size(), why);
+        }
+      }
+      std::fclose(f);
+    }
+    if (!read) std::fprintf(stderr, "kel: no glyphs: %s: %s\n", kGlyphFile, why.c_str());
+    return read ? std::move(*read) : atlas::Atlas{};
+  }();
+  return a;
+}
+
 const atlas::AtlasFont* FindFont(const std::string& face, int px, bool bold) {
-  for (int i = 0; i < atlas::kFontCount; ++i) {
-    const auto& f = atlas::kFonts[i];
+  for (const atlas::AtlasFont& f : Glyphs().fonts)
     if (face == f.face && px == f.px && bold == f.bold) return &f;
-  }
   return nullptr;
 }
 
+int FontIndex(const atlas::AtlasFont& f) { return static_cast<int>(&f - Glyphs().fonts.data()); }
+
 const atlas::AtlasGlyph* FindGlyph(const atlas::AtlasFont& f, uint32_t cp) {
-  const atlas::AtlasGlyph* first = atlas::kGlyphs + f.first;
+  const atlas::AtlasGlyph* first = Glyphs().glyphs.data() + f.first;
   const atlas::AtlasGlyph* last = first + f.count;
   const atlas::AtlasGlyph* it =
       std::lower_bound(first, last, cp, [](const atlas::AtlasGlyph& g, uint32_t c) { return g.cp < c; });
@@ -33,8 +62,9 @@ const atlas::AtlasGlyph* FindGlyph(const atlas::AtlasFont& f, uint32_t cp) {
 }
 
 int Kern(const atlas::AtlasFont& f, uint32_t a, uint32_t b) {
-  for (int i = f.firstKern; i < f.firstKern + f.kernCount; ++i)
-    if (atlas::kKerns[i].a == a && atlas::kKerns[i].b == b) return atlas::kKerns[i].k;
+  const auto& kerns = Glyphs().kerns;
+  for (uint32_t i = f.firstKern; i < f.firstKern + f.kernCount; ++i)
+    if (kerns[i].a == a && kerns[i].b == b) return kerns[i].k;
   return 0;
 }
 
@@ -54,10 +84,10 @@ bool Decode(const std::string& s, std::vector<uint32_t>& out) {
 
 // Where glyphs overlap the desktop's renderer ORs their coverage.
 void Unpack(uint32_t at, int w, int h, std::vector<uint8_t>& mask, int dx, int dy, int stride) {
+  const uint8_t* bits = Glyphs().bits.data() + at;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      mask[static_cast<size_t>(dy + y) * stride + dx + x] |=
-          atlas::kBits[at + static_cast<size_t>(y) * w + x];
+      mask[static_cast<size_t>(dy + y) * stride + dx + x] |= bits[static_cast<size_t>(y) * w + x];
 }
 
 // Whether the face draws every character; one the atlas lacks altogether
@@ -87,12 +117,11 @@ const atlas::AtlasFont* FaceFor(const atlas::AtlasFont* f, int px, bool bold,
   return f;
 }
 
-TextImage Lay(const atlas::AtlasFont& f, int fontIndex, const std::string& utf8,
-              const std::vector<uint32_t>& cps) {
+TextImage Lay(const atlas::AtlasFont& f, const std::string& utf8, const std::vector<uint32_t>& cps) {
   TextImage img;
-  for (int i = 0; i < atlas::kTextCount; ++i) {
-    const auto& t = atlas::kTexts[i];
-    if (t.font == fontIndex && utf8 == t.utf8) {
+  const int fontIndex = FontIndex(f);
+  for (const atlas::AtlasText& t : Glyphs().texts) {
+    if (static_cast<int>(t.font) == fontIndex && utf8 == t.utf8) {
       img.Width = t.width;
       img.Height = t.height;
       img.Mask.assign(static_cast<size_t>(t.width) * t.height, 0);
@@ -112,7 +141,7 @@ TextImage Lay(const atlas::AtlasFont& f, int fontIndex, const std::string& utf8,
     if (!g) {
       if (told.insert({fontIndex, cps[i]}).second)
         std::fprintf(stderr, "kel: no glyph U+%04X in the atlas's %s %d\n", static_cast<unsigned>(cps[i]),
-                     f.face, f.px);
+                     f.face.c_str(), f.px);
       continue;
     }
     if (!placed.empty()) pen += Kern(f, placed.back().g->cp, g->cp);
@@ -142,8 +171,8 @@ std::string ResolveFontFile(const std::string& face, bool) { return face; }
 bool TextCovered(const Font& font, const std::string& utf8) {
   // Which face draws a text does not hang on its size: any the atlas has.
   const atlas::AtlasFont* f = nullptr;
-  for (int i = 0; i < atlas::kFontCount && !f; ++i)
-    if (font.Face == atlas::kFonts[i].face && font.Bold == atlas::kFonts[i].bold) f = &atlas::kFonts[i];
+  for (const atlas::AtlasFont& g : Glyphs().fonts)
+    if (!f && font.Face == g.face && font.Bold == g.bold) f = &g;
   std::vector<uint32_t> cps;
   if (!f || !Decode(utf8, cps)) return false;
   f = FaceFor(f, f->px, font.Bold, cps);
@@ -162,7 +191,7 @@ TextImage RasteriseText(const Font& font, int px, const std::string& utf8) {
   }
   if (f && Decode(utf8, cps)) {
     f = FaceFor(f, px, font.Bold, cps);
-    img = Lay(*f, static_cast<int>(f - atlas::kFonts), utf8, cps);
+    img = Lay(*f, utf8, cps);
   }
   return img;
 }
