@@ -8,7 +8,8 @@ BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl
   libfontconfig-dev gettext fonts-ipafont-gothic fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra fonts-open-sans nlohmann-json3-dev \
   libgtest-dev libbenchmark-dev
 TEST_PKGS = xvfb xdotool openbox wmctrl imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db librsvg2-bin reuse \
-  pulseaudio pulseaudio-utils $(DEB_PKGS)
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon weston xwayland mutter icewm \
+  $(DEB_PKGS)
 
 .PHONY: all play test check build deps test-deps assets clean bench fuzz deb screenshots web serve-web web-test
 

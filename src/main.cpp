@@ -43,6 +43,12 @@ int main(int argc, char** argv) {
     ui.Rng().Seed(backend.ClockSeed());
     app::Game game(ui, records);
     game.settings = SettingsFile(platform::SettingsFolder());
+    // A start right after a quit opens its window: nothing is left to guard
+    // once the window is gone and the records are written.
+    ui.OnWindowGone = [&instance] {
+      instance.SetRaiseHandler(nullptr);
+      instance.Release();
+    };
     game.Main();
     ui.Run();
   }

@@ -19,30 +19,50 @@ using kel::app::CommandLine;
 
 namespace {
 
-TEST(CommandLine, ParsesEachForm) {
+TEST(CommandLine, ParsesAsGnuProgramsDo) {
   struct Case {
     std::vector<std::string> args;
     CommandLine::Action action;
-    std::string refused;
+    std::string error;
   };
   const Case cases[] = {
       {{}, CommandLine::Play, ""},
+      {{"--"}, CommandLine::Play, ""},
       {{"--help"}, CommandLine::Help, ""},
       {{"-h"}, CommandLine::Help, ""},
       {{"--version"}, CommandLine::Version, ""},
       {{"-V"}, CommandLine::Version, ""},
+      // Any unambiguous abbreviation.
+      {{"--h"}, CommandLine::Help, ""},
+      {{"--vers"}, CommandLine::Version, ""},
+      {{"--versio"}, CommandLine::Version, ""},
+      // The first answer wins, also over a fault after it; bundled letters
+      // answer with the first.
       {{"--version", "--help"}, CommandLine::Version, ""},
-      {{"--help", "--bogus"}, CommandLine::Refused, "--bogus"},
-      {{"--bogus"}, CommandLine::Refused, "--bogus"},
-      {{"save.dat"}, CommandLine::Refused, "save.dat"},
-      {{""}, CommandLine::Refused, ""},
-      {{"--HELP"}, CommandLine::Refused, "--HELP"},
-      {{"--help=yes"}, CommandLine::Refused, "--help=yes"},
+      {{"--help", "--bogus"}, CommandLine::Help, ""},
+      {{"-Vh"}, CommandLine::Version, ""},
+      {{"-hx"}, CommandLine::Help, ""},
+      // Operands, wherever they stand, only after the options.
+      {{"save.dat", "--help"}, CommandLine::Help, ""},
+      {{"save.dat"}, CommandLine::Refused, "kel: extra operand 'save.dat'"},
+      {{"a", "b"}, CommandLine::Refused, "kel: extra operand 'a'"},
+      {{""}, CommandLine::Refused, "kel: extra operand ''"},
+      {{"-"}, CommandLine::Refused, "kel: extra operand '-'"},
+      {{"--", "--help"}, CommandLine::Refused, "kel: extra operand '--help'"},
+      {{"--", "--"}, CommandLine::Refused, "kel: extra operand '--'"},
+      {{"--bogus"}, CommandLine::Refused, "kel: unrecognized option '--bogus'"},
+      {{"--bogus", "--help"}, CommandLine::Refused, "kel: unrecognized option '--bogus'"},
+      {{"--helpme"}, CommandLine::Refused, "kel: unrecognized option '--helpme'"},
+      {{"--HELP"}, CommandLine::Refused, "kel: unrecognized option '--HELP'"},
+      {{"--help=yes"}, CommandLine::Refused, "kel: option '--help' doesn't allow an argument"},
+      {{"--vers="}, CommandLine::Refused, "kel: option '--version' doesn't allow an argument"},
+      {{"-x"}, CommandLine::Refused, "kel: invalid option -- 'x'"},
+      {{"-xh"}, CommandLine::Refused, "kel: invalid option -- 'x'"},
   };
   for (const Case& c : cases) {
     CommandLine got = kel::app::ParseCommandLine(c.args);
     EXPECT_EQ(got.action, c.action) << testing::PrintToString(c.args);
-    EXPECT_EQ(got.refused, c.refused) << testing::PrintToString(c.args);
+    EXPECT_EQ(got.error, c.error) << testing::PrintToString(c.args);
   }
 }
 
@@ -51,12 +71,18 @@ TEST(CommandLine, AnswersAndStatuses) {
   EXPECT_EQ(kel::app::AnswerCommandLine({}, out, err), -1);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(kel::app::AnswerCommandLine({CommandLine::Version, ""}, out, err), 0);
-  EXPECT_EQ(out.str(), "kel 0.91\n");
+  EXPECT_EQ(out.str().rfind("kel 0.91\nCopyright (C) ", 0), 0u) << out.str();
+  EXPECT_NE(out.str().find("\nLicense MIT"), std::string::npos) << out.str();
   EXPECT_EQ(err.str(), "");
   out.str("");
-  EXPECT_EQ(kel::app::AnswerCommandLine({CommandLine::Refused, "-x"}, out, err), 2);
+  EXPECT_EQ(kel::app::AnswerCommandLine({CommandLine::Refused, "kel: invalid option -- 'x'"}, out, err), 2);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "kel: unrecognised argument '-x'\n" + kel::app::UsageText());
+  EXPECT_EQ(err.str(), "kel: invalid option -- 'x'\nTry 'kel --help' for more information.\n");
+  // An answer that cannot be written is a failure, and says so.
+  std::ostringstream shut, err2;
+  shut.setstate(std::ios::badbit);
+  EXPECT_EQ(kel::app::AnswerCommandLine({CommandLine::Help, ""}, shut, err2), 1);
+  EXPECT_EQ(err2.str().rfind("kel: write error", 0), 0u) << err2.str();
 }
 
 TEST(CommandLine, HelpNamesTheKeysAndTheRecords) {
@@ -104,13 +130,16 @@ TEST(CommandLine, RealBinaryAnswersWithoutWindowOrLock) {
   struct Case {
     std::string args;
     int status;
-    std::string out, errStart;
+    std::string out, err;
   };
+  const std::string tryHelp = "Try 'kel --help' for more information.\n";
   const Case cases[] = {
-      {"--version", 0, "kel 0.91\n", ""},
+      {"--version", 0, kel::app::VersionText(), ""},
+      {"--vers", 0, kel::app::VersionText(), ""},
       {"--help", 0, kel::app::HelpText(), ""},
-      {"--frobnicate", 2, "", "kel: unrecognised argument '--frobnicate'\n"},
-      {"extra", 2, "", "kel: unrecognised argument 'extra'\n"},
+      {"--frobnicate", 2, "", "kel: unrecognized option '--frobnicate'\n" + tryHelp},
+      {"extra", 2, "", "kel: extra operand 'extra'\n" + tryHelp},
+      {"-- --help", 2, "", "kel: extra operand '--help'\n" + tryHelp},
   };
   for (const Case& c : cases) {
     const fs::path out = scratch.path / "out", err = scratch.path / "err";
@@ -120,12 +149,17 @@ TEST(CommandLine, RealBinaryAnswersWithoutWindowOrLock) {
     ASSERT_TRUE(WIFEXITED(rc)) << c.args;
     EXPECT_EQ(WEXITSTATUS(rc), c.status) << c.args;
     EXPECT_EQ(Slurp(out), c.out) << c.args;
-    const std::string e = Slurp(err);
-    if (c.errStart.empty()) {
-      EXPECT_EQ(e, "") << c.args;
-    } else {
-      EXPECT_EQ(e, c.errStart + kel::app::UsageText()) << c.args;
-    }
+    EXPECT_EQ(Slurp(err), c.err) << c.args;
+  }
+  // A full disk or a closed stdout: status 1 and the reason, never a
+  // silent success.
+  for (const char* to : {">/dev/full", ">&-"}) {
+    const fs::path err = scratch.path / "err";
+    const std::string cmd = "'" KEL_BIN "' --help " + std::string(to) + " 2>'" + err.string() + "'";
+    int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << to;
+    EXPECT_EQ(WEXITSTATUS(rc), 1) << to;
+    EXPECT_EQ(Slurp(err).rfind("kel: write error: ", 0), 0u) << to << ": " << Slurp(err);
   }
   EXPECT_EQ(raises.load(), 0);
 }

@@ -1,5 +1,7 @@
-// The command line: --help and --version answer and exit before any window
-// or lock; anything else unknown is refused with the usage.
+// The command line, read as GNU programs read theirs: --help and --version
+// (or any unambiguous abbreviation, or -h and -V, bundled or not) answer and
+// exit before any window or lock; `--` ends the options; the game takes no
+// operands. A refusal names the fault and points to --help.
 #pragma once
 
 #include <ostream>
@@ -10,7 +12,7 @@ namespace kel::app {
 
 struct CommandLine {
   enum Action { Play, Help, Version, Refused } action = Play;
-  std::string refused;  // the argument that was not understood
+  std::string error;  // Refused: what was wrong, as the first line says it
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
@@ -19,7 +21,8 @@ std::string UsageText();
 std::string HelpText();
 std::string VersionText();
 
-// Answers what needs no game: the exit status, or -1 when the game should run.
+// Answers what needs no game: the exit status, or -1 when the game should
+// run. Status 1 when the answer could not be written (stdout full or shut).
 int AnswerCommandLine(const CommandLine& c, std::ostream& out, std::ostream& err);
 
 }  // namespace kel::app

@@ -1,5 +1,4 @@
 // Dragging the window by its skin.
-#include <cmath>
 
 #include "app/game.h"
 
@@ -14,8 +13,7 @@ void Game::SkinMove(int buttons, float x, float y) {
   // Only a press the skin took anchors a drag: one swallowed by a disabled
   // control and slid onto the frame left ClickX and ClickY as they were.
   if (buttons != platform::kLeft || ui.Captured() != &picform) return;
-  ui.PlaceWindow(ui.WindowLeft() + static_cast<int>(std::lround(x - s.ClickX)),
-                 ui.WindowTop() + static_cast<int>(std::lround(y - s.ClickY)));
+  ui.PlaceWindow(ui.WindowLeft() + (x - s.ClickX), ui.WindowTop() + (y - s.ClickY));
 }
 
 }  // namespace kel::app

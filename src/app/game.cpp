@@ -23,6 +23,7 @@ Game::Game(platform::Ui& u, std::filesystem::path folder)
 }
 
 Game::~Game() {
+  ui.SetDragFrame(nullptr);
   ui.OnUnload = nullptr;
   ui.OnKey = nullptr;
   ui.OnMousePress = nullptr;
@@ -125,6 +126,7 @@ void Game::BuildControls() {
   Work(0).MouseUp = [this](int, int, float, float y) { OverlayUp(y); };
   picform.MouseDown = [this](int, int, float x, float y) { SkinDown(x, y); };
   picform.MouseMove = [this](int b, int, float x, float y) { SkinMove(b, x, y); };
+  ui.SetDragFrame(&picform);
   auto scroll = [this] {
     PicSel[1]->Left = -Hsr01.Value();
     ui.Refresh();

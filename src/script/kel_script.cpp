@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -272,7 +273,8 @@ Json Driver::Impl::State() {
   j["TimAnimation"] = {{"Enabled", g.TimAnimation.Enabled()}, {"Interval", g.TimAnimation.Interval()}};
   j["Overlay"] = {{"Visible", g.Work(0).Visible}};
   j["Hsr01"] = {{"Value", g.Hsr01.Value()}};
-  j["Window"] = {{"Left", ui_->WindowLeft()}, {"Top", ui_->WindowTop()}};
+  j["Window"] = {{"Left", static_cast<int>(std::floor(ui_->WindowLeft()))},
+                 {"Top", static_cast<int>(std::floor(ui_->WindowTop()))}};
   const kel::Focus& f = g.KeyFocus();
   j["Focus"] = {{"Area", f.area == kel::Focus::Board  ? "board"
                          : f.area == kel::Focus::Tray ? "tray"

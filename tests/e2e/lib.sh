@@ -107,3 +107,68 @@ count_colour() {
 }
 # The number of distinct colours in region $2 of shot $1.
 colours() { convert "$work/$1.png" -crop "$2" +repage -format '%k' info:; }
+
+# A D-Bus session bus of the test's own, as dbus-run-session would give.
+start_dbus() {
+  [[ -n ${kel_bus:-} ]] && return 0
+  kel_bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile 2>"$work/dbus.log") ||
+    return 1
+  bg+=($(sed -n 2p <<<"$kel_bus"))
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 <<<"$kel_bus")
+}
+
+# A sound server of the test's own, in folders of its own, as whoever runs
+# the test (root in CI runs it as an ordinary per-user server, told so by
+# its own home and runtime folder); pactl and parec reach it, and so does
+# the game. Its one sink, the default, is a null sink "kel" at 22050 Hz,
+# heard through its monitor "kel.monitor". On failure, returns 1 with the
+# reason in $sound_why.
+sound_why=
+null_sink() {
+  pactl load-module module-null-sink sink_name=kel rate=22050 channels=1 format=s16le >/dev/null &&
+    pactl set-default-sink kel || { sound_why="no null sink" && return 1; }
+}
+start_pulseaudio() {
+  if ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
+    sound_why="pulseaudio or parec is missing"
+    return 1
+  fi
+  mkdir -m 700 "$work/pulse-home" "$work/pulse-run"
+  local sock=$work/pulse-run/native
+  HOME=$work/pulse-home XDG_RUNTIME_DIR=$work/pulse-run \
+    pulseaudio --daemonize=no --exit-idle-time=-1 -n --disable-shm=yes --log-target=stderr \
+    --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >"$work/pulse.log" 2>&1 &
+  bg+=($!)
+  export PULSE_SERVER=unix:$sock
+  if ! until_ok 10 pactl info >/dev/null 2>&1; then
+    sound_why="no sound server could run here ($(tail -1 "$work/pulse.log"))"
+    unset PULSE_SERVER
+    return 1
+  fi
+  null_sink
+}
+
+# PipeWire as a desktop runs it: the daemon, its session manager
+# (wireplumber) and its PulseAudio server (pipewire-pulse), on a private
+# D-Bus session; the game's runtime folder is theirs.
+start_pipewire() {
+  local p
+  for p in pipewire wireplumber pipewire-pulse dbus-daemon pactl parec; do
+    command -v $p >/dev/null || { sound_why="$p is missing" && return 1; }
+  done
+  mkdir -m 700 -p "$work/pw-home" "$XDG_RUNTIME_DIR"
+  start_dbus || { sound_why="no D-Bus session ($(tail -1 "$work/dbus.log"))" && return 1; }
+  export HOME=$work/pw-home
+  unset PULSE_SERVER PIPEWIRE_REMOTE
+  pipewire >"$work/pipewire.log" 2>&1 &
+  bg+=($!)
+  until_ok 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
+    { sound_why="pipewire did not start ($(tail -1 "$work/pipewire.log"))" && return 1; }
+  wireplumber >"$work/wireplumber.log" 2>&1 &
+  bg+=($!)
+  pipewire-pulse >"$work/pipewire-pulse.log" 2>&1 &
+  bg+=($!)
+  until_ok 10 pactl info >/dev/null 2>&1 ||
+    { sound_why="pipewire-pulse did not answer ($(tail -1 "$work/pipewire-pulse.log"))" && return 1; }
+  null_sink
+}

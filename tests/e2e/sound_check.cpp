@@ -1,12 +1,16 @@
 // Finds each expected sound in a recording and says whether it was heard
-// whole at its moment. The recording and the sounds are 8-bit unsigned mono
-// at one rate. For each sound, the offset near its moment where it matches
-// the recording best (normalised correlation); it passes when the whole
-// sound matches there and so does its last quarter, which a sound cut off
-// early lacks.
+// whole at its moment, and whether anything else was heard. The recording
+// is signed 16-bit little-endian mono, the sounds 8-bit unsigned mono WAVE
+// files, both at one rate. For each sound, the offset near its moment where
+// it matches the recording best (normalised correlation); it passes when the
+// whole sound matches there and so does its last quarter, which a sound cut
+// off early lacks. Outside the sounds so found, no sample may be louder than
+// the loudest of the sounds themselves: a click or a burst of noise before,
+// between or after them fails.
 //
 // usage: kel-sound-check RECORDING RATE MS:WAV...   (MS: the moment in the
 // recording at which the sound was asked for)
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,6 +27,16 @@ namespace {
 std::vector<uint8_t> ReadAll(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// The recording's samples, centred on 0 at the 8-bit sounds' scale (a
+// 16-bit sample / 256), so both compare directly.
+std::vector<double> ReadRecording(const std::string& path) {
+  const std::vector<uint8_t> b = ReadAll(path);
+  std::vector<double> out(b.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<int16_t>(static_cast<uint16_t>(b[2 * i] | b[2 * i + 1] << 8)) / 256.0;
+  return out;
 }
 
 // The samples of a PCM WAVE file's data chunk.
@@ -40,12 +55,12 @@ std::vector<uint8_t> WavSamples(const std::string& path) {
 }
 
 // Normalised correlation of want[from, to) with rec at offset.
-double Correlation(const std::vector<uint8_t>& rec, size_t offset, const std::vector<uint8_t>& want,
+double Correlation(const std::vector<double>& rec, size_t offset, const std::vector<uint8_t>& want,
                    size_t from, size_t to) {
   double sxy = 0, sxx = 0, syy = 0;
   for (size_t k = from; k < to; ++k) {
     double x = want[k] - 128.0;
-    double y = offset + k < rec.size() ? rec[offset + k] - 128.0 : 0.0;
+    double y = offset + k < rec.size() ? rec[offset + k] : 0.0;
     sxy += x * y;
     sxx += x * x;
     syy += y * y;
@@ -61,7 +76,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s RECORDING RATE MS:WAV...\n", argv[0]);
     return 2;
   }
-  const std::vector<uint8_t> rec = ReadAll(argv[1]);
+  const std::vector<double> rec = ReadRecording(argv[1]);
+  // Where the sounds were found, and the loudest sample of any of them.
+  std::vector<std::pair<long, long>> heard;
+  double peak = 0;
   const long rate = std::strtol(argv[2], nullptr, 10);
   std::printf("recording: %zu samples, %.2f s\n", rec.size(), rec.size() / static_cast<double>(rate));
   bool ok = true;
@@ -100,6 +118,24 @@ int main(int argc, char** argv) {
                 wav.substr(wav.find_last_of('/') + 1).c_str(), ms, at * 1000.0 / rate,
                 at * 1000.0 / rate - ms, best, tail, pass ? "heard whole" : "NOT heard whole");
     ok = ok && pass;
+    for (uint8_t v : want) peak = std::max(peak, std::abs(v - 128.0));
+    if (at >= 0) heard.push_back({at, at + static_cast<long>(want.size())});
   }
-  return ok ? 0 : 1;
+  // Everything else: the loudest sample outside the sounds, with a few
+  // milliseconds' grace at their edges for the server's resampling.
+  const long grace = rate * 5 / 1000;
+  double loudest = 0;
+  long where = -1;
+  for (long i = 0; i < static_cast<long>(rec.size()); ++i) {
+    bool inside = false;
+    for (const auto& [from, to] : heard) inside = inside || (i >= from - grace && i < to + grace);
+    if (!inside && std::abs(rec[i]) > loudest) {
+      loudest = std::abs(rec[i]);
+      where = i;
+    }
+  }
+  const bool quiet = loudest <= peak;
+  std::printf("outside the sounds: loudest %.1f at %.1f ms (the sounds' peak %.1f): %s\n", loudest,
+              where * 1000.0 / rate, peak, quiet ? "nothing else heard" : "SOMETHING ELSE HEARD");
+  return ok && quiet ? 0 : 1;
 }

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The four sounds through a real sound server: a private PulseAudio with a
-# null sink, recorded from its monitor with parec, while the real game plays
-# a thumbnail click (54), Start (55), a right click (56), End (55) and the
+# The four sounds through a real sound server of the test's own with a null
+# sink, recorded from its monitor with parec, while the real game plays a
+# thumbnail click (54), Start (55), a right click (56), End (55) and the
 # menu's quit (57), after which the game ends. Each must be heard whole at
-# its moment, the last one too: the exit lets it play out. Where no server
-# can run the test says so and SDL's disk driver stands in (set
-# KEL_SOUND_DRIVER=disk to take that path anyway).
+# its moment, the last one too: the exit lets it play out; and nothing else
+# may be heard, no click or burst before, between or after them. SERVER:
+# pulseaudio (SDL's pulseaudio driver), pipewire-pulse (the same driver
+# through PipeWire's PulseAudio server) or pipewire (SDL's own PipeWire
+# driver). Where PulseAudio cannot run the test says so and SDL's disk
+# driver stands in (set KEL_SOUND_DRIVER=disk to take that path anyway).
 #
-# usage: sound_test.sh KEL SOUND_CHECK SOUNDS_DIR
+# usage: sound_test.sh KEL SOUND_CHECK SOUNDS_DIR [SERVER]
 set -u
 kel_src=${1:?path to kel}
 check=${2:?path to kel-sound-check}
@@ -21,36 +24,31 @@ cp "$kel_src" "$work/game/kel"
 
 # A server of its own, as whoever runs the test (root in CI runs it as an
 # ordinary per-user server, told so by its own home and runtime folder).
+server=${4:-pulseaudio}
 driver=${KEL_SOUND_DRIVER:-pulseaudio}
-if [[ $driver == pulseaudio ]]; then
-  if ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
-    echo "NOTE: pulseaudio or parec is missing: SDL's disk driver stands in" >&2
+[[ $server == pipewire ]] && driver=pipewire
+if [[ $driver != disk ]]; then
+  case $server in
+    pulseaudio) start_pulseaudio ;;
+    pipewire-pulse | pipewire) start_pipewire ;;
+    *) fail "no such sound server: $server" ;;
+  esac || {
+    # PipeWire is what the test is about: with its packages there it must run.
+    [[ $server == pulseaudio ]] || fail "$server could not run: $sound_why"
+    echo "NOTE: $sound_why: SDL's disk driver stands in" >&2
     driver=disk
-  else
-    mkdir -m 700 "$work/pulse-home" "$work/pulse-run"
-    sock=$work/pulse-run/native
-    HOME=$work/pulse-home XDG_RUNTIME_DIR=$work/pulse-run \
-      pulseaudio --daemonize=no --exit-idle-time=-1 -n --disable-shm=yes --log-target=stderr \
-      --load="module-null-sink sink_name=kel rate=$RATE channels=1 format=u8" \
-      --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >"$work/pulse.log" 2>&1 &
-    bg+=($!)
-    export PULSE_SERVER=unix:$sock
-    if ! until_ok 10 pactl info >/dev/null 2>&1; then
-      echo "NOTE: no sound server could run here ($(tail -1 "$work/pulse.log")): SDL's disk driver stands in" >&2
-      driver=disk
-      unset PULSE_SERVER
-    fi
-  fi
+  }
 fi
 
-if [[ $driver == pulseaudio ]]; then
-  parec -d kel.monitor --format=u8 --rate=$RATE --channels=1 --raw --latency-msec=10 >"$work/rec.raw" &
+if [[ $driver != disk ]]; then
+  # Played through the server's null sink, heard through its monitor.
+  parec -d kel.monitor --format=s16le --rate=$RATE --channels=1 --raw --latency-msec=10 >"$work/rec.raw" &
   rec=$!
   bg+=($rec)
   # The recording has begun once samples come in: its first is then.
   until_ok 5 test -s "$work/rec.raw" || fail "parec records nothing"
-  t0=$(($(now_ms) - $(stat -c %s "$work/rec.raw") * 1000 / RATE))
-  export SDL_AUDIODRIVER=pulseaudio
+  t0=$(($(now_ms) - $(stat -c %s "$work/rec.raw") * 1000 / (2 * RATE)))
+  export SDL_AUDIODRIVER=$driver
 else
   # The device writes what it plays to the file, in real time, from the
   # moment it opens: the first sound.
@@ -86,7 +84,7 @@ wait "$kel" || fail "the game ended with status $?"
 ended=$(($(now_ms) - quit))
 ((ended < 1500)) || fail "the exit took $ended ms"
 sleep 0.4
-[[ $driver == pulseaudio ]] && kill "$rec"
+[[ $driver != disk ]] && kill "$rec"
 sleep 0.1
 [[ -s $work/rec.raw ]] || fail "nothing was recorded"
 
@@ -94,6 +92,6 @@ sleep 0.1
 [[ $driver == disk ]] && t0=${moments[0]%%:*}
 args=()
 for m in "${moments[@]}"; do args+=("$((${m%%:*} - t0)):${m#*:}"); done
-"$check" "$work/rec.raw" $RATE "${args[@]}" >"$work/check.txt" || { cat "$work/check.txt" >&2; fail "a sound was not heard whole ($driver)"; }
+"$check" "$work/rec.raw" $RATE "${args[@]}" >"$work/check.txt" || { cat "$work/check.txt" >&2; fail "a sound was not heard whole, or something else was heard ($server, $driver)"; }
 cat "$work/check.txt"
-echo "PASS: sound ($driver; the game ended $ended ms after the quit)"
+echo "PASS: sound ($server, SDL's $driver driver; the game ended $ended ms after the quit)"

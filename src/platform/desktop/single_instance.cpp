@@ -97,18 +97,24 @@ std::filesystem::path SafeRuntimeFolder(const char* xdgRuntimeDir, const std::fi
 
 SingleInstance::SingleInstance(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
-SingleInstance::~SingleInstance() {
+SingleInstance::~SingleInstance() { Release(); }
+
+void SingleInstance::Release() {
+  // The socket goes while the lock still keeps a new copy from making its
+  // own, which this unlink would otherwise remove.
   if (listenFd_ >= 0) {
     // Wakes the blocking accept with an error, which ends the listener.
     shutdown(listenFd_, SHUT_RDWR);
     if (listener_.joinable()) listener_.join();
     close(listenFd_);
+    listenFd_ = -1;
     unlink((dir_ / "kel.sock").c_str());
   }
   if (lockFd_ >= 0) {
     std::lock_guard<std::mutex> held(g_heldMutex);
     g_held.erase({lockDev_, lockIno_});
     close(lockFd_);
+    lockFd_ = -1;
   }
 }
 

@@ -41,6 +41,12 @@ class SingleInstance {
   // when one is set.
   void SetRaiseHandler(std::function<void()> handler);
 
+  // Lets another copy start: stops listening, then drops the lock. Once the
+  // window is gone and the records are written, what is left of a closing
+  // copy (a sound playing out, the audio thread ending) must not turn a new
+  // start away. The destructor does it too.
+  void Release();
+
  private:
   void Listen();
   void Raised();

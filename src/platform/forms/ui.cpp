@@ -15,7 +15,22 @@ Ui::Ui(Backend& backend) : backend_(backend), window_("Frmmain", kWhite) {
   window_.Cls();
 }
 
-Ui::~Ui() = default;
+Ui::~Ui() { backend_.SetFrameTest(nullptr); }
+
+void Ui::SetDragFrame(const Control* frame) {
+  if (!frame) {
+    backend_.SetFrameTest(nullptr);
+    return;
+  }
+  backend_.SetFrameTest([this, frame](int x, int y) { return PressReaches(frame, x, y); });
+}
+
+bool Ui::PressReaches(const Control* c, int x, int y) {
+  // A box up, or a press held elsewhere (a chord goes to that control).
+  if (!c || closed_ || modal_ || capture_) return false;
+  Control* target = HitTest(window_, x, y, 0, 0);
+  return target == c && target->EffectivelyEnabled();
+}
 
 Control* Ui::HitTest(Control& c, int x, int y, int ox, int oy) {
   if (!c.Visible || !Rect{ox, oy, c.Width, c.Height}.Contains(x, y)) return nullptr;
@@ -66,7 +81,7 @@ void Ui::Dispatch(const InputEvent& ev) {
       if (dbl) {
         if (target->DblClick) target->DblClick();
       } else if (target->MouseDown) {
-        target->MouseDown(ev.button, 0, static_cast<float>(lx), static_cast<float>(ly));
+        target->MouseDown(ev.button, 0, static_cast<float>(lx) + ev.fx, static_cast<float>(ly) + ev.fy);
       }
       break;
     }
@@ -78,7 +93,8 @@ void Ui::Dispatch(const InputEvent& ev) {
       local(target, ev.x, ev.y, lx, ly);
       target->OnMouseUp(*this, ev.button, lx, ly);
       if (closed_) return;
-      if (target->MouseUp) target->MouseUp(ev.button, 0, static_cast<float>(lx), static_cast<float>(ly));
+      if (target->MouseUp)
+        target->MouseUp(ev.button, 0, static_cast<float>(lx) + ev.fx, static_cast<float>(ly) + ev.fy);
       break;
     }
     case InputEvent::MouseMove: {
@@ -90,7 +106,8 @@ void Ui::Dispatch(const InputEvent& ev) {
       local(target, ev.x, ev.y, lx, ly);
       target->OnMouseMove(*this, ev.buttons, lx, ly);
       if (closed_) return;
-      if (target->MouseMove) target->MouseMove(ev.buttons, 0, static_cast<float>(lx), static_cast<float>(ly));
+      if (target->MouseMove)
+        target->MouseMove(ev.buttons, 0, static_cast<float>(lx) + ev.fx, static_cast<float>(ly) + ev.fy);
       break;
     }
     case InputEvent::KeyDown:
@@ -113,8 +130,8 @@ void Ui::Dispatch(const InputEvent& ev) {
       break;
     case InputEvent::Moved:
       // Moved by the window manager: the next drag starts from there.
-      winLeft_ = ev.x;
-      winTop_ = ev.y;
+      winLeft_ = ev.x + ev.fx;
+      winTop_ = ev.y + ev.fy;
       break;
     default: break;
   }
@@ -234,6 +251,7 @@ void Ui::Close() {
   closed_ = true;
   capture_ = nullptr;
   backend_.CloseWindow();
+  if (OnWindowGone) OnWindowGone();
   // The window is gone at once; the menu's sound still plays to its end.
   backend_.FinishSound();
 }
@@ -359,7 +377,7 @@ void Ui::UseMessageBox(std::unique_ptr<MessageBoxFace> box) {
 
 const MessageBoxFace* Ui::MessageBoxShown() const { return modal_ ? box_.get() : nullptr; }
 
-void Ui::PlaceWindow(int left, int top) {
+void Ui::PlaceWindow(double left, double top) {
   winLeft_ = left;
   winTop_ = top;
   backend_.PlaceWindow(left, top);

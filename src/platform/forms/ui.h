@@ -71,6 +71,9 @@ class Ui {
 
   // Unload: runs the exit step once, then closes the window.
   std::function<void()> OnUnload;
+  // Once the window is gone and the exit step has written every record,
+  // before the last sound has played out.
+  std::function<void()> OnWindowGone;
   void Close();
   bool Closed() const { return closed_; }
 
@@ -99,10 +102,16 @@ class Ui {
   const MessageBoxFace* MessageBoxShown() const;
 
   // Window placement, in screen pixels.
-  int WindowLeft() const { return winLeft_; }
-  int WindowTop() const { return winTop_; }
-  void PlaceWindow(int left, int top);
+  // A fraction where the window is shown larger than the game's pixels.
+  double WindowLeft() const { return winLeft_; }
+  double WindowTop() const { return winTop_; }
+  void PlaceWindow(double left, double top);
   void ShowWindow();
+  // The control a left press drags the window by (null: none): where the
+  // window manager moves windows itself, such a press is its move.
+  void SetDragFrame(const Control* frame);
+  // Whether a left press at window pixel (x, y) would be taken by `c`.
+  bool PressReaches(const Control* c, int x, int y);
 
  private:
   Control* HitTest(Control& c, int x, int y, int ox, int oy);
@@ -139,7 +148,7 @@ class Ui {
   bool boxAdded_ = false;  // the box is among the window's children
   bool modal_ = false;
   std::vector<std::string> messages_;
-  int winLeft_ = 0, winTop_ = 0;
+  double winLeft_ = 0, winTop_ = 0;
   bool shown_ = false;
 };
 

@@ -45,7 +45,7 @@ class HeadlessBackend : public Backend {
   bool WaitsForInput() override { return static_cast<bool>(Idle); }
 
   ScreenInfo Screen() override { return Settings; }
-  void PlaceWindow(int, int) override {}
+  void PlaceWindow(double, double) override {}
   void ShowWindow() override { shown_ = true; }
   void CloseWindow() override { closed_ = true; }
   bool Shown() const { return shown_; }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct InputEvent {
   enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved, KeyDown, Wheel } kind = None;
   int x = 0;  // window pixels
   int y = 0;
+  // Where in that pixel (0 <= f < 1): on a window shown larger than the
+  // game's pixels, the screen pixel within the game's.
+  float fx = 0, fy = 0;
   int button = 0;       // the button pressed or released
   int buttons = 0;      // the buttons held (moves)
   int clicks = 1;       // 2 for the second press of a double click
@@ -82,8 +86,14 @@ class Backend {
   virtual bool WaitsForInput() { return true; }
 
   virtual ScreenInfo Screen() = 0;
-  // Window position in screen pixels.
-  virtual void PlaceWindow(int left, int top) = 0;
+  // Tells where in the window (window pixels) a left press now is the
+  // frame's, the one that drags the window (null: nowhere). A backend whose
+  // window manager keeps placement to itself hands such a press to the
+  // window manager's own move instead of the game.
+  virtual void SetFrameTest(std::function<bool(int x, int y)> isFrame) { (void)isFrame; }
+  // Window position in screen pixels (the game's: a fraction places a
+  // window shown larger to the screen's own pixel).
+  virtual void PlaceWindow(double left, double top) = 0;
   virtual void ShowWindow() = 0;
   virtual void CloseWindow() = 0;
 };

@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace kel::platform {
@@ -12,9 +15,31 @@ namespace kel::platform {
 namespace {
 
 constexpr int kRate = 22050;  // the sounds are 22050 Hz, 8-bit, mono
+// The device is signed 16-bit, whose silence is zero bytes: a server that
+// fills a gap in the stream with zeros (PipeWire's PulseAudio server does)
+// would make 8-bit unsigned silence a full-scale burst.
+constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
+// How long `bytes` of the device's format play.
+uint64_t QueuedMs(uint64_t bytes) { return bytes * 1000 / (kRate * 2); }
 // A silent device still wakes the process; let it go after this long.
 constexpr uint64_t kAudioLingerMs = 2000;
 constexpr int kLeadInMs = 20;
+
+// With no sound card, ALSA writes its search for one to stderr, line by
+// line; SDL's own error says it in one. The handler is libasound's for the
+// life of the process, so the library stays loaded once loaded here.
+void IgnoreAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsa);
+}
 
 }  // namespace
 
@@ -23,18 +48,21 @@ bool SdlBackend::OpenAudio() {
   if (audioFailed_) return false;
   // Opened only while sounds play: even paused, an open device (and the
   // audio subsystem's hot-plug watch) wakes the process many times a second.
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     audioFailed_ = true;
+    std::fprintf(stderr, "kel: no sound (%s); playing on in silence\n", SDL_GetError());
     return false;
   }
   SDL_AudioSpec want{};
   want.freq = kRate;
-  want.format = AUDIO_U8;
+  want.format = kFormat;
   want.channels = 1;
   want.samples = 512;
   SDL_AudioSpec have{};
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!audio_) {
+    std::fprintf(stderr, "kel: no sound device (%s); playing on in silence\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioFailed_ = true;  // no sound card: silence from now on
     return false;
@@ -62,7 +90,7 @@ void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
   std::vector<uint8_t> converted;
   const uint8_t* data = buf;
   SDL_AudioCVT cvt;
-  int need = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_U8, 1, kRate);
+  int need = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, kFormat, 1, kRate);
   if (need < 0) {
     SDL_FreeWAV(buf);
     return;
@@ -86,7 +114,7 @@ void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
   // tick's attack is heard.
   Uint32 lead = 0;
   if (fresh) {
-    const std::vector<uint8_t> silence(kRate * kLeadInMs / 1000, 0x80);
+    const std::vector<uint8_t> silence(static_cast<size_t>(kRate) * 2 * kLeadInMs / 1000, 0);
     lead = static_cast<Uint32>(silence.size());
     SDL_QueueAudio(audio_, silence.data(), lead);
   }
@@ -94,7 +122,7 @@ void SdlBackend::PlaySound(const uint8_t* wav, size_t size) {
   SDL_FreeWAV(buf);
   SDL_PauseAudioDevice(audio_, 0);
   playing_ = true;
-  soundEnd_ = NowMs() + static_cast<uint64_t>(lead + len) * 1000 / kRate + 1;
+  soundEnd_ = NowMs() + QueuedMs(lead + len) + 1;
 }
 
 void SdlBackend::StopSound() {
@@ -120,7 +148,7 @@ int SdlBackend::ServiceAudio() {
     if (now < soundEnd_) return static_cast<int>(soundEnd_ - now);
     Uint32 left = SDL_GetQueuedAudioSize(audio_);
     if (left > 0) {
-      soundEnd_ = now + static_cast<uint64_t>(left) * 1000 / kRate + 1;
+      soundEnd_ = now + QueuedMs(left) + 1;
       return static_cast<int>(soundEnd_ - now);
     }
     // Everything has gone to the device; what is already there still plays.

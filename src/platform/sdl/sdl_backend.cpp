@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 
 #include "platform/host/resources.h"
+#include "platform/sdl/x11_window_manager.h"
 
 // Last: Xlib's macros (None, Bool ...) must not meet our headers.
 #include <SDL_syswm.h>
@@ -31,16 +32,18 @@ constexpr Color kCursorClear = 0xFF00FF;
 constexpr uint64_t kPlacementAgeMs = 1000;
 
 #ifdef KEL_X11
-// SDL on X11 can send a request to our window just after it is destroyed
-// (a wake-up from another thread racing the close); Xlib's default answer
-// to the BadWindow that comes back is to end the process with status 1.
-// That one error is harmless: the window is gone because we are leaving.
+// As our window closes, requests about it race its end: a wake-up from
+// another thread (BadWindow), the window manager's WM_TAKE_FOCUS answered
+// as the window unmaps (BadMatch on SetInputFocus). Xlib's default answer to
+// any error is to end the process with status 1. Those errors are harmless:
+// the window goes because we are leaving. Any other error still ends us.
 using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
 std::atomic<unsigned long> gOurWindow{0};
+std::atomic<bool> gClosing{false};
 XErrorHandlerFn gNextHandler = nullptr;
 
 int OnXError(Display* d, XErrorEvent* e) {
-  if (e->error_code == BadWindow && e->resourceid != 0 && e->resourceid == gOurWindow.load()) return 0;
+  if (gClosing.load() && e->resourceid != 0 && e->resourceid == gOurWindow.load()) return 0;
   return gNextHandler ? gNextHandler(d, e) : 0;
 }
 
@@ -58,6 +61,15 @@ void ForgiveGoneWindow() {
 }
 
 #endif
+
+// Whether SDL will take X11: asked for by name, or else whenever there is
+// an X display (SDL 2 tries X11 before Wayland).
+bool ExpectX11() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return std::strncmp(asked, "x11", 3) == 0;
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
 
 // An ARGB copy of a decoded bitmap; keyed: magenta becomes transparent.
 SDL_Surface* ToArgb(const Surface& img, bool keyed) {
@@ -114,6 +126,9 @@ bool WindowTracker::Moved(int x, int y, uint64_t now) {
 }
 
 SdlBackend::~SdlBackend() {
+#ifdef KEL_X11
+  if (window_) gClosing.store(true);
+#endif
   signals_.Stop();
   CloseAudio();
   mapped_.reset();  // its drawing context goes with SDL's display
@@ -123,8 +138,12 @@ SdlBackend::~SdlBackend() {
 }
 
 bool SdlBackend::Init() {
-  // Our pixels are 1:1 with the window's: a plain framebuffer, no GPU.
+  // Our pixels are 1:1 with the window's: a plain framebuffer, no GPU
+  // (Wayland, which has none, is told otherwise below).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A borderless window has nothing for libdecor to draw; without its
+  // plugins it would only complain on stderr.
+  SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   // A puzzle left on its title screen must not keep the monitor awake.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -132,8 +151,9 @@ bool SdlBackend::Init() {
   // SDL's own 32 would join quick presses on neighbouring board cells.
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, "4");
   // We read keys only by their codes, never as text, so the X compose table
-  // (a third of our start-up time when parsed) is not worth loading.
-  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // (a third of our start-up time when parsed) is not worth loading. Only
+  // for X: Wayland's xkbcommon takes no empty table and says so on stderr.
+  if (ExpectX11()) setenv("XCOMPOSEFILE", "/dev/null", 1);
   // SIGTERM, SIGINT and SIGHUP are all ours (QuitSignals), not SDL's two.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const char* display = std::getenv("DISPLAY");
@@ -150,6 +170,13 @@ bool SdlBackend::Init() {
   // A driver that draws into memory only would run the game where nobody
   // can see or close it, keeping the one-copy lock for ever.
   const char* driver = SDL_GetCurrentVideoDriver();
+  wayland_ = driver && std::strcmp(driver, "wayland") == 0;
+  if (wayland_) {
+    // SDL gives no software window surface on Wayland: the frame goes up
+    // through one streaming texture of SDL's own, drawn 1:1.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  }
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (noDisplay)
@@ -174,6 +201,15 @@ bool SdlBackend::Init() {
   int x = 0, y = 0;
   SDL_GetWindowPosition(window_, &x, &y);
   where_.Moved(x, y, NowMs());
+  // A press on the frame is the window manager's move where it keeps the
+  // window's place to itself; SDL asks on every left press.
+  SDL_SetWindowHitTest(
+      window_,
+      [](SDL_Window*, const SDL_Point* at, void* self) {
+        return static_cast<SdlBackend*>(self)->FrameDragAt(at->x, at->y) ? SDL_HITTEST_DRAGGABLE
+                                                                         : SDL_HITTEST_NORMAL;
+      },
+      this);
 #ifdef KEL_X11
   // SDL drops a motion whose window-relative position has not changed,
   // which is every motion of a window dragged along with the pointer; the
@@ -205,9 +241,16 @@ bool SdlBackend::Init() {
   // An 8-bit colour-mapped X screen gives SDL no pixel format to draw in:
   // we put the frame up ourselves there. Any other display without one
   // would leave the window black, so it is refused with a word why.
-  const bool noSurface =
-      SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN || !SDL_GetWindowSurface(window_);
+  const bool noFormat = SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN;
+  const bool noSurface = noFormat || !SDL_GetWindowSurface(window_);
+  const std::string surfaceError = noSurface ? SDL_GetError() : "";
   if (noSurface) mapped_ = ColourMappedX11::Open(xDisplay_, xWindow_);
+  if (noSurface && !mapped_ && !noFormat) {
+    // The colours are fine; SDL could not give the window anything to draw in.
+    error_ = std::string("the ") + driver + " video driver gives the window nothing to draw in" +
+             (surfaceError.empty() ? "" : ": " + surfaceError);
+    return false;
+  }
   if (noSurface && !mapped_) {
     int bits = 0;
     SDL_DisplayMode mode{};
@@ -298,13 +341,21 @@ ScreenInfo SdlBackend::Screen() {
   return info;
 }
 
-void SdlBackend::PlaceWindow(int left, int top) {
-  // Game pixels to screen pixels: a drag by one game pixel follows the
-  // pointer across one block.
-  left *= scale_;
-  top *= scale_;
-  where_.Placed(left, top, NowMs());
-  if (window_) SDL_SetWindowPosition(window_, left, top);
+bool SdlBackend::FrameDragAt(int x, int y) {
+  if (!window_ || !isFrame_ || x < 0 || y < 0 || !isFrame_(x / scale_, y / scale_)) return false;
+  // Wayland places windows only itself; on X the window manager does when
+  // it can, and on a bare server we move the window ourselves.
+  if (wayland_) return true;
+  wmMoveAsked_ = X11WindowManagerMoves(xDisplay_);
+  return wmMoveAsked_;
+}
+
+void SdlBackend::PlaceWindow(double left, double top) {
+  // Game pixels to screen pixels: a drag follows the pointer to the screen
+  // pixel, also where a game pixel is a block of them.
+  const int x = static_cast<int>(std::lround(left * scale_)), y = static_cast<int>(std::lround(top * scale_));
+  where_.Placed(x, y, NowMs());
+  if (window_) SDL_SetWindowPosition(window_, x, y);
 }
 
 void SdlBackend::Raise() {
@@ -327,6 +378,9 @@ void SdlBackend::ShowWindow() {
 
 void SdlBackend::CloseWindow() {
   if (!window_) return;
+#ifdef KEL_X11
+  gClosing.store(true);
+#endif
   mapped_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;

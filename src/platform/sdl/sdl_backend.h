@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,11 @@ class SdlBackend : public Backend {
   void StopSound() override;
 
   ScreenInfo Screen() override;
-  void PlaceWindow(int left, int top) override;
+  void SetFrameTest(std::function<bool(int x, int y)> isFrame) override { isFrame_ = std::move(isFrame); }
+  // Whether a left press at (x, y), in the window's own pixels, goes to the
+  // window manager's move: on the frame, where a window manager moves it.
+  bool FrameDragAt(int x, int y);
+  void PlaceWindow(double left, double top) override;
   void ShowWindow() override;
   void CloseWindow() override;
 
@@ -150,6 +155,11 @@ class SdlBackend : public Backend {
   SDL_Cursor* cursor_ = nullptr;
   uint32_t raiseEvent_ = 0;
   bool videoUp_ = false;
+  bool wayland_ = false;  // SDL's Wayland driver: the compositor places the window
+  std::function<bool(int, int)> isFrame_;
+  // The X window manager was asked to move the window at a press; a
+  // release that still reaches us came before it took the pointer.
+  bool wmMoveAsked_ = false;
   // Screen pixels per game pixel each way. The game sees only game pixels:
   // pointer positions, the screen's size and window places are divided by it.
   int scale_ = 1;

@@ -90,6 +90,8 @@ float XftDpi(const char* resources) {
 }
 
 void SdlBackend::ChooseScale(void* xDisplay) {
+  // A Wayland compositor enlarges a window on a dense output itself.
+  if (wayland_) return;
   DensityHints hints;
   hints.gdkScale = std::getenv("GDK_SCALE");
   int display = std::max(0, SDL_GetWindowDisplayIndex(window_));

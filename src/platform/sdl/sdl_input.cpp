@@ -1,6 +1,7 @@
 // Input: SDL and X events turned into the game's, with the pointer read
 // from the screen position while the window is dragged.
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/x11_window_manager.h"
 
 #include <SDL.h>
 
@@ -52,6 +53,15 @@ const XEvent* XEventOf(const SDL_Event& e) {
 
 // Division that rounds down, for pointer positions left of or above the window.
 int FloorDiv(int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); }
+
+// A place in screen pixels as game pixels: the whole pixel, and where in it
+// (a doubled window's half pixel, so a drag follows the pointer exactly).
+void AtScaled(InputEvent& ev, int x, int y, int n) {
+  ev.x = FloorDiv(x, n);
+  ev.y = FloorDiv(y, n);
+  ev.fx = static_cast<float>(x - ev.x * n) / static_cast<float>(n);
+  ev.fy = static_cast<float>(y - ev.y * n) / static_cast<float>(n);
+}
 
 }  // namespace
 
@@ -111,11 +121,9 @@ void SdlBackend::Locate(InputEvent& ev, int x, int y, int rootX, int rootY) {
   // take the pointer's screen position less ours then, or a drag jitters.
   // At rest the event's own position is the surest.
   if (!xWindow_ || where_.Settled(NowMs())) {
-    ev.x = FloorDiv(x, scale_);
-    ev.y = FloorDiv(y, scale_);
+    AtScaled(ev, x, y, scale_);
   } else {
-    ev.x = FloorDiv(rootX - where_.X(), scale_);
-    ev.y = FloorDiv(rootY - where_.Y(), scale_);
+    AtScaled(ev, rootX - where_.X(), rootY - where_.Y(), scale_);
   }
 }
 
@@ -155,8 +163,7 @@ bool SdlBackend::TranslateWindow(const SDL_Event& e, InputEvent& ev) {
       // drag starts from there.
       if (!where_.Moved(e.window.data1, e.window.data2, NowMs())) return false;
       ev.kind = InputEvent::Moved;
-      ev.x = FloorDiv(where_.X(), scale_);
-      ev.y = FloorDiv(where_.Y(), scale_);
+      AtScaled(ev, where_.X(), where_.Y(), scale_);
       return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       // SDL makes the window surface anew: the next present is whole.
@@ -194,8 +201,7 @@ bool SdlBackend::TranslateWheel(const SDL_Event& e, InputEvent& ev) {
 #else
   SDL_GetMouseState(&x, &y);
 #endif
-  ev.x = FloorDiv(x, scale_);
-  ev.y = FloorDiv(y, scale_);
+  AtScaled(ev, x, y, scale_);
   ev.buttons = held_;
   return true;
 }
@@ -226,8 +232,7 @@ bool SdlBackend::TranslateMotion(const SDL_Event& e, InputEvent& ev) {
     SDL_PeepEvents(&last, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
   ev.kind = InputEvent::MouseMove;
   ev.buttons = FromSdlMask(last.motion.state);
-  ev.x = FloorDiv(last.motion.x, scale_);
-  ev.y = FloorDiv(last.motion.y, scale_);
+  AtScaled(ev, last.motion.x, last.motion.y, scale_);
   return true;
 }
 
@@ -235,6 +240,10 @@ bool SdlBackend::TranslateMotion(const SDL_Event& e, InputEvent& ev) {
 bool SdlBackend::TranslateX(const void* event, InputEvent& ev) {
   const XEvent* x = static_cast<const XEvent*>(event);
   if ((x->type == ButtonPress || x->type == ButtonRelease) && x->xbutton.window == xWindow_) {
+    if (x->type == ButtonRelease && x->xbutton.button == Button1 && wmMoveAsked_) {
+      X11CancelWindowManagerMove(xDisplay_, xWindow_);
+      wmMoveAsked_ = false;
+    }
     buttonX_ = x->xbutton.x;
     buttonY_ = x->xbutton.y;
     buttonSeen_ = true;
@@ -266,8 +275,7 @@ bool SdlBackend::TranslateXiMotion(InputEvent& ev) {
   (void)mask;
   ev.kind = InputEvent::MouseMove;
   ev.buttons = held_;
-  ev.x = FloorDiv(rx - where_.X(), scale_);
-  ev.y = FloorDiv(ry - where_.Y(), scale_);
+  AtScaled(ev, rx - where_.X(), ry - where_.Y(), scale_);
   return true;
 }
 

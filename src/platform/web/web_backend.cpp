@@ -100,7 +100,7 @@ ScreenInfo WebBackend::Screen() {
 }
 
 // The page places the canvas.
-void WebBackend::PlaceWindow(int, int) {}
+void WebBackend::PlaceWindow(double, double) {}
 
 void WebBackend::ShowWindow() { kel_show(); }
 

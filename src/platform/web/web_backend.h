@@ -32,7 +32,7 @@ class WebBackend : public Backend {
   void StopSound() override;
 
   ScreenInfo Screen() override;
-  void PlaceWindow(int left, int top) override;
+  void PlaceWindow(double left, double top) override;
   void ShowWindow() override;
   void CloseWindow() override;
 

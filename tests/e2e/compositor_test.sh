@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The real game under a Wayland compositor nested in a private Xvfb (the
+# compositor's output is an X window there, so xdotool drives it and a
+# screenshot of the Xvfb shows it): weston with its x11 backend, or GNOME's
+# mutter (--nested --wayland, on a private D-Bus session); the game on SDL's
+# Wayland driver, or through the compositor's XWayland. The start screen
+# equals kel-script's pixel for pixel; a drag by the brick frame moves the
+# window by as much; clicks and keys play (a thumbnail chosen, Start by its
+# key); a second start exits at once and leaves the first running; Q opens
+# the End menu and its first row quits with status 0.
+#
+# usage: compositor_test.sh KEL KEL_SCRIPT KEL_FIND_PICTURE weston|mutter wayland|xwayland
+set -u
+kel_src=${1:?path to kel}
+kel_script=${2:?path to kel-script}
+find_picture=${3:?path to kel-find-picture}
+compositor=${4:?weston or mutter}
+mode=${5:?wayland or xwayland}
+source "$(dirname "$0")/lib.sh"
+
+# Only a machine without the compositor is excused (ctest counts 77 as skipped).
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+command -v "$compositor" >/dev/null || skip "$compositor is not installed"
+[[ $mode == wayland ]] || command -v Xwayland >/dev/null || skip "Xwayland is not installed"
+
+# 96 dpi: the compositor tells the game the density of the X screen it
+# runs in, and kel-script's reference is drawn at 15 twips per pixel.
+start_xvfb -dpi 96 -screen 0 1280x1024x24
+host=$DISPLAY
+readonly OW=1024 OH=768
+socket=kel-wayland
+# The pointer starts outside the compositor's output: a nested compositor
+# follows it only once it has come in, and one whose window appears around
+# the pointer may never hear that it did.
+xdotool mousemove $((OW + 100)) $((OH + 100))
+case $compositor in
+  weston)
+    cat >"$work/weston.ini" <<INI
+[core]
+idle-time=0
+[shell]
+locking=false
+panel-position=none
+background-color=0xff203050
+INI
+    args=(--config="$work/weston.ini" --backend=x11-backend.so --width=$OW --height=$OH --socket=$socket)
+    [[ $mode == xwayland ]] && args+=(--xwayland)
+    weston "${args[@]}" >"$work/compositor.log" 2>&1 &
+    ;;
+  mutter)
+    start_dbus || fail "no D-Bus session: $(cat "$work/dbus.log")"
+    args=(--nested --wayland --wayland-display=$socket)
+    [[ $mode == wayland ]] && args+=(--no-x11)
+    # Its nested output is the size of its X window.
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=${OW}x$OH mutter "${args[@]}" >"$work/compositor.log" 2>&1 &
+    ;;
+  *) fail "no such compositor: $compositor" ;;
+esac
+bg+=($!)
+until_ok 20 test -S "$XDG_RUNTIME_DIR/$socket" || fail "$compositor did not start: $(tail -5 "$work/compositor.log")"
+export WAYLAND_DISPLAY=$socket
+game_env=(env -u DISPLAY SDL_VIDEODRIVER=wayland)
+if [[ $mode == xwayland ]]; then
+  # Its X display, as the compositor's log names it.
+  xdisplay() { grep -oE '(listening on display|public X11 display) :[0-9]+' "$work/compositor.log" | grep -oE ':[0-9]+$'; }
+  until_ok 20 xdisplay >/dev/null || fail "$compositor runs no XWayland: $(tail -5 "$work/compositor.log")"
+  game_env=(env DISPLAY="$(xdisplay)" SDL_VIDEODRIVER=x11)
+fi
+echo "$compositor ($mode) is up"
+
+mkdir "$work/game"
+cp "$kel_src" "$work/game/kel"
+printf 'start\nshot %s\n' "$work/ref.png" | "$kel_script" --dir "$work/game" >/dev/null ||
+  fail "kel-script could not draw the start screen"
+rm -f "$work/game/save.dat" "$work/game/score.dat"
+convert "$work/ref.png" "$work/ref.ppm"
+
+# Where the window is, found by its picture in the compositor's output
+# (with the pointer parked in the output's far corner, where the compositor
+# draws it): $x $y.
+x= y=
+locate() {
+  xdotool mousemove $((OW - 2)) $((OH - 2))
+  sleep 0.2
+  import -window root "$work/screen.png" 2>/dev/null && convert "$work/screen.png" "$work/screen.ppm" &&
+    read -r x y < <("$find_picture" "$work/screen.ppm" "$work/$1.ppm")
+}
+
+"${game_env[@]}" "$work/game/kel" >"$work/kel.log" 2>&1 &
+kel=$!
+bg+=($kel)
+until_ok 15 locate ref || fail "the start screen never showed as kel-script draws it ($mode)"
+echo "the start screen, pixel for pixel, at ($x, $y)"
+
+# --- A drag by the brick frame (window pixel (3, 200)) moves it as far.
+x0=$x y0=$y
+xdotool mousemove $((x + 3)) $((y + 200)) mousedown 1
+for ((i = 0; i < 10; i++)); do xdotool mousemove_relative -- 5 3; done
+xdotool mouseup 1
+moved() { locate ref && ((x == x0 + 50 && y == y0 + 30)); }
+until_ok 5 moved || fail "a drag by (50, 30) from ($x0, $y0) left the window at ($x, $y)"
+echo "a drag by (50, 30) moved it to ($x, $y)"
+
+# --- A second start exits at once with status 0; the first plays on.
+t=$EPOCHREALTIME
+timeout 5 "${game_env[@]}" "$work/game/kel" >"$work/kel-second.log" 2>&1
+rc=$?
+((rc == 0)) || fail "the second start exited with $rc"
+elapsed=$(ms_since "$t")
+((elapsed < 2000)) || fail "the second start took $elapsed ms"
+kill -0 "$kel" 2>/dev/null || fail "the first copy ended when the second started"
+echo "a second start stepped back in $elapsed ms"
+
+# --- A click chooses the first picture (its thumbnail framed red); the S
+# key deals it (no empty light-yellow slot left in the tray).
+pixel() { convert "$work/screen.png" -format "%[hex:p{$((x + $1)),$((y + $2))}]" info:; }
+empty_slots() {
+  convert "$work/screen.png" -crop 342x71+$((x + 10))+$((y + 285)) +repage -fill black +opaque '#FFFFC0' \
+    -fill white -opaque '#FFFFC0' -format '%[fx:round(mean*w*h)]' info:
+}
+shot_now() {
+  xdotool mousemove $((OW - 2)) $((OH - 2))
+  sleep 0.2
+  import -window root "$work/screen.png" 2>/dev/null
+}
+xdotool mousemove $((x + 43)) $((y + 320)) click 1
+chosen() { shot_now && [[ $(pixel 11 320) == FF0000* ]]; }
+until_ok 5 chosen || fail "a click on the first thumbnail did not choose it ($(pixel 11 320) at its frame)"
+(($(empty_slots) > 1000)) || fail "the tray shows no empty slot before the deal"
+xdotool key s
+dealt() { shot_now && (($(empty_slots) == 0)); }
+until_ok 5 dealt || fail "the S key did not deal the tiles ($(empty_slots) empty-slot pixels)"
+echo "a click chose the picture and the S key dealt it"
+
+# --- Q opens the End menu; Down and Enter take its first row: quit.
+xdotool key q
+sleep 0.3
+xdotool key Down Return
+wait_exit "$kel" 10
+((status == 0)) || fail "quitting from the End menu: exit status $status"
+echo "PASS: $compositor ($mode)"
