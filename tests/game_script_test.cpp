@@ -1073,12 +1073,12 @@ TEST(Script, BadLinesStopTheRunNamingTheLine) {
   for (auto it = st.begin(); it != st.end(); ++it) keys.push_back(it.key());
   std::sort(keys.begin(), keys.end());
   std::vector<std::string> contract = {
-      "AssetBase", "BoardFresh", "ChaseStep",    "ClickCol", "ClickRow",  "ClickX",  "ClickY",
-      "Heading",   "Hsr01",      "LastSecond",   "LblTime",  "Lblbutton", "Mode",    "Overlay",
-      "Paused",    "PicBox",     "PicMain",      "PicSel",   "Pieces",    "SaveRec", "SceneCount",
-      "ScoreRec",  "SelPiece",   "SelStage",     "ShpSel",   "SpritePos", "StepX",   "StepY",
-      "TargetX",   "TargetY",    "TimAnimation", "TimTime",  "TurnRate",  "Window",  "presents",
-      "running",   "Focus",      "MenuRow",      "settings"};
+      "AssetBase", "BoardFresh", "ChaseStep",    "ClickCol", "ClickRow",   "ClickX",  "ClickY",
+      "Heading",   "Hsr01",      "LastSecond",   "LblTime",  "Lblbutton",  "Mode",    "Overlay",
+      "Paused",    "PicBox",     "PicMain",      "PicSel",   "Pieces",     "SaveRec", "SceneCount",
+      "ScoreRec",  "SelPiece",   "SelStage",     "ShpSel",   "SpritePos",  "StepX",   "StepY",
+      "TargetX",   "TargetY",    "TimAnimation", "TimTime",  "TurnRate",   "Window",  "presents",
+      "running",   "Focus",      "MenuRow",      "settings", "WindowScale"};
   std::sort(contract.begin(), contract.end());
   EXPECT_EQ(keys, contract);
 }

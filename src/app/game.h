@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/layout.h"
@@ -50,6 +51,10 @@ extern const char kDefaultFace[];
 // The one-line credit under the version.
 extern const char kCredit[];
 
+// The step a key takes the window's size by with Ctrl (+1 larger, -1
+// smaller, 0 the screen's own); nothing for any other key.
+std::optional<int> ZoomStep(int key);
+
 class Game {
  public:
   Game(platform::Ui& ui, std::filesystem::path folder);
@@ -64,6 +69,9 @@ class Game {
   // The player's settings. Main reads them unless they were read already;
   // with no folder they hold for this run only.
   kel::SettingsFile settings;
+  // The window's scale the command line asked for, this run only (0: the
+  // screen's own); -1 when it asked for none and the settings' holds.
+  int CommandScale = -1;
 
   // Controls.
   platform::PictureBox picform{"picform", platform::kWhite};
@@ -116,6 +124,9 @@ class Game {
   // Keys and the wheel (keyboard.cpp).
   void KeyDown(const platform::InputEvent& ev);
   void TrayWheel(int notches);
+  // The window's size (window_size.cpp): one step larger (+1), smaller
+  // (-1) or back to the screen's own (0), remembered.
+  void StepScale(int step);
   const kel::Focus& KeyFocus() const { return focus_; }
   bool FocusShown() const { return focusShown_; }
   int MenuRow() const { return menuRow_; }
@@ -158,6 +169,8 @@ class Game {
   // failure names its reason on stderr. True when it went well.
   bool ReadRecordFile(const char* name, int which);
   void ReadSettings();
+  // Shows the window at the command line's scale, else the settings'.
+  void ShowChosenScale();
   bool WriteRecordFile(const char* name, int which);
   int16_t SavedVersion() const;
 

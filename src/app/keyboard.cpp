@@ -108,8 +108,14 @@ void Game::PressHotSpot(int index) {
 }
 
 void Game::KeyDown(const InputEvent& ev) {
-  // Alt, and Ctrl with anything but Q, are the desktop's.
+  // Alt, and Ctrl with anything but Q and the window's size, are the
+  // desktop's.
   if (ev.mods & platform::kModAlt) return;
+  if (const std::optional<int> step = ZoomStep(ev.key)) {
+    // In any mode; not while a press is held, which would lose its anchor.
+    if ((ev.mods & platform::kModCtrl) && !ev.repeat && !ui.Captured()) StepScale(*step);
+    return;
+  }
   if ((ev.mods & platform::kModCtrl) && ev.key != platform::kKeyQ) return;
   if (ev.key == platform::kKeyOther) return;
   // A key never joins a press of the mouse's.

@@ -13,6 +13,7 @@
 
 #include "app/game.h"
 #include "app/message_box.h"
+#include "platform/gfx/enlarge.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host/i18n.h"
 #include "platform/desktop/program.h"
@@ -110,6 +111,7 @@ class Driver::Impl {
   std::optional<uint64_t> seed_;
   std::string language_;
   std::filesystem::path settingsFolder_;
+  int commandScale_ = -1;  // `scale`, as the command line's --scale
   std::unique_ptr<platform::Ui> ui_;
   std::unique_ptr<app::Game> game_;
   int held_ = 0;
@@ -169,6 +171,12 @@ std::optional<std::string> Driver::Impl::Setting(const std::vector<std::string>&
   } else if (c == "second") {
     if (v[0] < 0 || v[0] > 59) return "second must be 0 to 59";
     backend_.StartSecond = static_cast<int>(v[0]);
+  } else if (c == "density") {
+    if (v[0] < 1 || v[0] > kMaxScale) return "density must be 1 to " + std::to_string(kMaxScale);
+    backend_.StandardScale = static_cast<int>(v[0]);
+  } else if (c == "scale") {
+    if (v[0] < 0 || v[0] > kMaxScale) return "scale must be 0 to " + std::to_string(kMaxScale);
+    commandScale_ = static_cast<int>(v[0]);
   }
   return std::nullopt;
 }
@@ -273,8 +281,11 @@ Json Driver::Impl::State() {
   j["TimAnimation"] = {{"Enabled", g.TimAnimation.Enabled()}, {"Interval", g.TimAnimation.Interval()}};
   j["Overlay"] = {{"Visible", g.Work(0).Visible}};
   j["Hsr01"] = {{"Value", g.Hsr01.Value()}};
-  j["Window"] = {{"Left", static_cast<int>(std::floor(ui_->WindowLeft()))},
-                 {"Top", static_cast<int>(std::floor(ui_->WindowTop()))}};
+  // The game places the window in its own pixels; the screen's are n times.
+  const int n = ui_->Scale();
+  j["Window"] = {{"Left", static_cast<int>(std::lround(ui_->WindowLeft() * n))},
+                 {"Top", static_cast<int>(std::lround(ui_->WindowTop() * n))}};
+  j["WindowScale"] = n;
   const kel::Focus& f = g.KeyFocus();
   j["Focus"] = {{"Area", f.area == kel::Focus::Board  ? "board"
                          : f.area == kel::Focus::Tray ? "tray"
@@ -294,7 +305,8 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
   for (std::string t; ss >> t;) w.push_back(t);
   if (w.empty() || w[0][0] == '#') return std::nullopt;
   const std::string& c = w[0];
-  if (c == "seed" || c == "depth" || c == "twips" || c == "screen" || c == "second" || c == "messagebox")
+  if (c == "seed" || c == "depth" || c == "twips" || c == "screen" || c == "second" || c == "messagebox" ||
+      c == "density" || c == "scale")
     return Setting(w);
   if (c == "language") {
     if (w.size() != 2) return "'language' takes one name (de, fr, zh_CN, C ...)";
@@ -330,6 +342,7 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
     if (seed_) ui_->Rng().Seed(*seed_);
     game_ = std::make_unique<app::Game>(*ui_, dir_);
     game_->settings = SettingsFile(settingsFolder_);
+    game_->CommandScale = commandScale_;
     game_->Main();
     Settle();
     return std::nullopt;
@@ -373,7 +386,18 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
   if (c == "moved") {
     if (w.size() != 3 || !num(1, x) || !num(2, y) || x < -100000 || x > 100000 || y < -100000 || y > 100000)
       return "'moved' takes X Y (screen pixels)";
-    Input(platform::InputEvent::Moved, static_cast<int>(x), static_cast<int>(y), 0, held_, 0);
+    if (ui_->Closed()) return std::nullopt;
+    // Screen pixels to the game's: the whole pixel and where in it.
+    const int n = ui_->Scale();
+    platform::InputEvent ev;
+    ev.kind = platform::InputEvent::Moved;
+    ev.x = static_cast<int>(std::floor(static_cast<double>(x) / n));
+    ev.y = static_cast<int>(std::floor(static_cast<double>(y) / n));
+    ev.fx = static_cast<float>(x - static_cast<long long>(ev.x) * n) / static_cast<float>(n);
+    ev.fy = static_cast<float>(y - static_cast<long long>(ev.y) * n) / static_cast<float>(n);
+    ev.buttons = held_;
+    ui_->Dispatch(ev);
+    Settle();
     return std::nullopt;
   }
   if (c == "key") {
@@ -443,7 +467,9 @@ std::optional<std::string> Driver::Impl::Line(const std::string& raw) {
   }
   if (c == "shot") {
     if (w.size() != 2) return "'shot' takes FILE";
-    if (!SavePng(ui_->Compose(), w[1])) return "cannot write '" + w[1] + "'";
+    // As the player sees it: every pixel a block at the window's scale.
+    if (!SavePng(platform::Enlarged(ui_->Compose(), ui_->Scale()), w[1]))
+      return "cannot write '" + w[1] + "'";
     return std::nullopt;
   }
   if (c == "surface") {

@@ -1,11 +1,15 @@
 # What the real-window tests share: a scratch folder cleaned up at exit with
-# every background process, failing with the game's logs, waiting for a
-# condition or for a process to end, a private X server and a window manager
-# on it, and finding and photographing the window.
+# every background process, the game's settings kept in it, failing with the
+# game's logs, waiting for a condition or for a process to end, a private X
+# server and a window manager on it, and finding and photographing the
+# window.
 # Sourced; the script sets `set -u` itself.
 
 work=$(mktemp -d)
 bg=()
+# The game's settings (the sound, the window's size) are the test's own,
+# never the machine's.
+export XDG_CONFIG_HOME=$work/config
 cleanup() {
   for p in "${bg[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null

@@ -13,23 +13,30 @@ namespace kel::platform {
 
 // KEY(name in code, number, kel-script's word, SDL's name). One row a line:
 // the page's generator reads them so.
-#define KEL_KEYS(KEY)                          \
-  KEY(Other, 0, "other", "")                   \
-  KEY(Return, 1, "return", "Return")           \
-  KEY(KeypadEnter, 2, "enter", "Keypad Enter") \
-  KEY(Escape, 3, "escape", "Escape")           \
-  KEY(Space, 4, "space", "Space")              \
-  KEY(Tab, 5, "tab", "Tab")                    \
-  KEY(Left, 6, "left", "Left")                 \
-  KEY(Right, 7, "right", "Right")              \
-  KEY(Up, 8, "up", "Up")                       \
-  KEY(Down, 9, "down", "Down")                 \
-  KEY(H, 10, "h", "H")                         \
-  KEY(V, 11, "v", "V")                         \
-  KEY(P, 12, "p", "P")                         \
-  KEY(S, 13, "s", "S")                         \
-  KEY(L, 14, "l", "L")                         \
-  KEY(Q, 15, "q", "Q")
+#define KEL_KEYS(KEY)                              \
+  KEY(Other, 0, "other", "")                       \
+  KEY(Return, 1, "return", "Return")               \
+  KEY(KeypadEnter, 2, "enter", "Keypad Enter")     \
+  KEY(Escape, 3, "escape", "Escape")               \
+  KEY(Space, 4, "space", "Space")                  \
+  KEY(Tab, 5, "tab", "Tab")                        \
+  KEY(Left, 6, "left", "Left")                     \
+  KEY(Right, 7, "right", "Right")                  \
+  KEY(Up, 8, "up", "Up")                           \
+  KEY(Down, 9, "down", "Down")                     \
+  KEY(H, 10, "h", "H")                             \
+  KEY(V, 11, "v", "V")                             \
+  KEY(P, 12, "p", "P")                             \
+  KEY(S, 13, "s", "S")                             \
+  KEY(L, 14, "l", "L")                             \
+  KEY(Q, 15, "q", "Q")                             \
+  KEY(Plus, 16, "plus", "+")                       \
+  KEY(Equals, 17, "equals", "=")                   \
+  KEY(KeypadPlus, 18, "keypad_plus", "Keypad +")   \
+  KEY(Minus, 19, "minus", "-")                     \
+  KEY(KeypadMinus, 20, "keypad_minus", "Keypad -") \
+  KEY(Zero, 21, "0", "0")                          \
+  KEY(KeypadZero, 22, "keypad_0", "Keypad 0")
 
 // The modifiers held with a key: MOD(name in code, bit, kel-script's word).
 #define KEL_KEY_MODS(MOD) \
