@@ -57,24 +57,7 @@ moved() { find_window && ((x == x0 + 100 && y == y0 + 60)); }
 until_ok 5 moved || fail "a drag by (100, 60) left the window at ($x, $y), from ($x0, $y0)"
 # To the screen pixel, though a game pixel is two: odd drags, and the
 # smallest one, move the window exactly as far.
-drag_by() {
-  local dx=$1 dy=$2 sx sy
-  xdotool mousemove $((x + 730)) $((y + 600)) mousedown 1
-  while ((dx != 0 || dy != 0)); do
-    sx=$((dx > 7 ? 7 : dx < -7 ? -7 : dx))
-    sy=$((dy > 7 ? 7 : dy < -7 ? -7 : dy))
-    xdotool mousemove_relative -- "$sx" "$sy"
-    dx=$((dx - sx)) dy=$((dy - sy))
-  done
-  xdotool mouseup 1
-}
-for d in "123 -57" "1 1" "-1 0" "-37 29"; do
-  read -r dx dy <<<"$d"
-  x0=$x y0=$y
-  drag_by "$dx" "$dy"
-  moved() { find_window && ((x == x0 + dx && y == y0 + dy)); }
-  until_ok 5 moved || fail "a drag by ($dx, $dy) left the window at ($x, $y), from ($x0, $y0)"
-done
+for d in "123 -57" "1 1" "-1 0" "-37 29"; do drag_moves_window 730 600 $d; done
 
 # A click on the first thumbnail, game pixel (43, 320), is at (86, 640).
 xdotool mousemove $((x + 86)) $((y + 640)) click 1

@@ -77,6 +77,29 @@ shoot() {
     convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
 }
 
+# A drag by the window's frame: a press at ($1, $2) in the window (screen
+# pixels from its corner), moves of at most 7 pixels each way to ($3, $4)
+# further, the release.
+drag_from() {
+  local dx=$3 dy=$4 sx sy
+  xdotool mousemove $((x + $1)) $((y + $2)) mousedown 1
+  while ((dx != 0 || dy != 0)); do
+    sx=$((dx > 7 ? 7 : dx < -7 ? -7 : dx))
+    sy=$((dy > 7 ? 7 : dy < -7 ? -7 : dy))
+    xdotool mousemove_relative -- "$sx" "$sy"
+    dx=$((dx - sx)) dy=$((dy - sy))
+  done
+  xdotool mouseup 1
+}
+# The same, failing unless the window moves exactly as far as the pointer.
+drag_moves_window() {
+  drag_x0=$x drag_y0=$y drag_dx=$3 drag_dy=$4
+  drag_from "$@"
+  until_ok 5 moved_by_drag ||
+    fail "a drag by ($drag_dx, $drag_dy) left the window at ($x, $y), from ($drag_x0, $drag_y0)"
+}
+moved_by_drag() { find_window && ((x == drag_x0 + drag_dx && y == drag_y0 + drag_dy)); }
+
 # A real window manager (openbox) on the private X server, with its stock
 # settings; returns once it manages the screen.
 start_wm() {

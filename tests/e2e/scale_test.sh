@@ -76,24 +76,7 @@ stays_asleep "$kel" 2 "idle start screen at 3"
 
 # Dragged by the frame (game pixel (365, 300)): the window follows the
 # pointer, also by a single screen pixel, a third of a game pixel.
-drag_by() {
-  local dx=$1 dy=$2 sx sy
-  xdotool mousemove $((x + 3 * 365)) $((y + 3 * 300)) mousedown 1
-  while ((dx != 0 || dy != 0)); do
-    sx=$((dx > 7 ? 7 : dx < -7 ? -7 : dx))
-    sy=$((dy > 7 ? 7 : dy < -7 ? -7 : dy))
-    xdotool mousemove_relative -- "$sx" "$sy"
-    dx=$((dx - sx)) dy=$((dy - sy))
-  done
-  xdotool mouseup 1
-}
-for d in "50 -10" "1 1" "-1 0" "-37 29"; do
-  read -r dx dy <<<"$d"
-  x0=$x y0=$y
-  drag_by "$dx" "$dy"
-  moved() { find_window && ((x == x0 + dx && y == y0 + dy)); }
-  until_ok 5 moved || fail "a drag by ($dx, $dy) at 3 left the window at ($x, $y), from ($x0, $y0)"
-done
+for d in "50 -10" "1 1" "-1 0" "-37 29"; do drag_moves_window $((3 * 365)) $((3 * 300)) $d; done
 
 # A game at 3: the first thumbnail (43, 320), Start (298, 22), tray slot 0
 # (45, 320), then board cell 6 (169, 108) marked blue where it lies.
