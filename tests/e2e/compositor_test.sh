@@ -7,7 +7,8 @@
 # equals kel-script's pixel for pixel; a drag by the brick frame moves the
 # window by as much; clicks and keys play (a thumbnail chosen, Start by its
 # key); a second start exits at once and leaves the first running; Q opens
-# the End menu and its first row quits with status 0.
+# the End menu and its first row quits with status 0; --scale 2 opens the
+# window doubled, and the size keys change it.
 #
 # usage: compositor_test.sh KEL KEL_SCRIPT KEL_FIND_PICTURE weston|mutter wayland|xwayland
 set -u
@@ -30,7 +31,9 @@ command -v "$compositor" >/dev/null || skip "$compositor is not installed"
 # runs in, and kel-script's reference is drawn at 15 twips per pixel.
 start_xvfb -dpi 96 -screen 0 1280x1024x24
 host=$DISPLAY
-readonly OW=1024 OH=768
+# Room for the window at twice its size (760 x 780) wherever the
+# compositor places it.
+readonly OW=1024 OH=1000
 socket=kel-wayland
 # The pointer starts outside the compositor's output: a nested compositor
 # follows it only once it has come in, and one whose window appears around
@@ -141,4 +144,22 @@ sleep 0.3
 xdotool key Down Return
 wait_exit "$kel" 10
 ((status == 0)) || fail "quitting from the End menu: exit status $status"
+
+# --- Asked for twice its size, the window opens so, every pixel a 2 x 2
+# block; Ctrl+Minus shows it one to one, Ctrl+Plus doubles it again.
+convert "$work/ref.png" -sample 200% "$work/ref2.ppm"
+"${game_env[@]}" "$work/game/kel" --scale 2 >"$work/kel-scaled.log" 2>&1 &
+kel=$!
+bg+=($kel)
+until_ok 15 locate ref2 || fail "--scale 2 did not open the start screen doubled ($mode)"
+# A click on the title (where it does nothing) gives the window the keys.
+xdotool mousemove $((x + 200)) $((y + 200)) click 1
+xdotool key ctrl+minus
+until_ok 5 locate ref || fail "Ctrl+Minus did not show the window one to one ($mode)"
+xdotool key ctrl+plus
+until_ok 5 locate ref2 || fail "Ctrl+Plus did not double the window again ($mode)"
+echo "--scale 2, Ctrl+Minus and Ctrl+Plus showed it doubled, one to one and doubled"
+xdotool key q
+wait_exit "$kel" 10
+((status == 0)) || fail "Q on the title screen: exit status $status"
 echo "PASS: $compositor ($mode)"

@@ -372,6 +372,11 @@ void SdlBackend::ShowWindow() {
   if (!window_) return;
   everShown_ = true;
   SDL_ShowWindow(window_);
+  if (wayland_ && shownScale_ != scale_) {
+    // The frame drawn at one to one goes up first (see SetScale).
+    SDL_UpdateWindowSurface(window_);
+    SetScale(shownScale_);
+  }
   SDL_RaiseWindow(window_);
   // The expose will come too, but sending the frame now puts it up sooner.
   Resend();

@@ -107,11 +107,19 @@ ScaleRange SdlBackend::Scales() {
 }
 
 void SdlBackend::SetScale(int n) {
-  if (!window_ || n < 1 || n == scale_) return;
+  if (!window_ || n < 1) return;
+  // SDL's Wayland window keeps on screen the size it was first shown at,
+  // whatever it was told while hidden, until it has shown a frame: it
+  // opens at one to one and takes its size then (ShowWindow).
+  if (wayland_ && !everShown_) {
+    shownScale_ = n;
+    return;
+  }
+  if (n == scale_) return;
   scale_ = n;
-  SDL_SetWindowSize(window_, kWindowW * n, kWindowH * n);
   // A double click's few pixels of leeway are game pixels too.
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(4 * n).c_str());
+  SDL_SetWindowSize(window_, kWindowW * n, kWindowH * n);
   // SDL makes the window surface anew: the next present is whole.
   blitTarget_ = nullptr;
 }
