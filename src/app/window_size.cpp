@@ -38,10 +38,11 @@ void Game::StepScale(int step) {
   const platform::ScaleRange range = ui.GetBackend().Scales();
   if (range.largest <= 0) return;
   const bool changed = ui.SetScale(platform::SteppedScale(ui.Scale(), step, range));
+  // A step against a stop chooses nothing.
+  if (step != 0 && !changed) return;
   // Ctrl+0 is remembered as "the screen's own", whatever screen comes next.
   kel::Settings v = settings.Values();
   const int remember = step == 0 ? 0 : ui.Scale();
-  if (step != 0 && !changed) return;
   if (v.Scale == remember) return;
   v.Scale = remember;
   const FileIo io = settings.Save(v);
