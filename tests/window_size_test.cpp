@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
 #include "core/settings.h"
+#include "platform/forms/ui.h"
+#include "platform/headless/headless_backend.h"
 #include "script_helpers.h"
 
 namespace kel::test {
@@ -229,6 +232,41 @@ TEST(WindowSize, ADamagedScaleGivesTheScreensOwnAndSaysSo) {
     // Left as it is until the player chooses.
     EXPECT_EQ(ReadBytes(SettingsPath(d)), c.file);
   }
+}
+
+// A backend whose window's size is not the game's (the browser page's
+// fit): the headless one, offering no sizes.
+struct PageBackend : platform::HeadlessBackend {
+  platform::ScaleRange Scales() override { return {}; }
+  int Scale() override { return 1; }
+  void SetScale(int n) override { asked.push_back(n); }
+  std::vector<int> asked;
+};
+
+TEST(WindowSize, WhereThePageSizesTheWindowTheKeysChangeNothing) {
+  TempDir d;
+  fs::create_directories(d / "config");
+  WriteBytes(SettingsPath(d), "scale = 3\n");
+  PageBackend backend;
+  {
+    platform::Ui ui(backend);
+    app::Game game(ui, d.path());
+    game.settings = kel::SettingsFile(d / "config");
+    game.CommandScale = 2;
+    game.Main();
+    for (int key : {platform::kKeyPlus, platform::kKeyMinus, platform::kKeyZero}) {
+      platform::InputEvent ev;
+      ev.kind = platform::InputEvent::KeyDown;
+      ev.key = key;
+      ev.mods = platform::kModCtrl;
+      ui.Dispatch(ev);
+    }
+    EXPECT_EQ(game.settings.Values().Scale, 3);
+    EXPECT_EQ(game.s.Mode, 0);
+    EXPECT_FALSE(game.FocusShown());
+  }
+  EXPECT_EQ(backend.asked, std::vector<int>{});
+  EXPECT_EQ(ReadBytes(SettingsPath(d)), "scale = 3\n");
 }
 
 TEST(WindowSize, TheScriptsSettingsAreChecked) {
