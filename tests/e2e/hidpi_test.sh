@@ -57,7 +57,13 @@ moved() { find_window && ((x == x0 + 100 && y == y0 + 60)); }
 until_ok 5 moved || fail "a drag by (100, 60) left the window at ($x, $y), from ($x0, $y0)"
 # To the screen pixel, though a game pixel is two: odd drags, and the
 # smallest one, move the window exactly as far.
-for d in "123 -57" "1 1" "-1 0" "-37 29"; do drag_moves_window 730 600 $d; done
+for d in "123 -57" "1 1" "-1 0" "-37 29"; do
+  read -r dx dy <<<"$d"
+  x0=$x y0=$y
+  frame_drag "$dx" "$dy" 730 600 7
+  moved() { find_window && ((x == x0 + dx && y == y0 + dy)); }
+  until_ok 5 moved || fail "a drag by ($dx, $dy) left the window at ($x, $y), from ($x0, $y0)"
+done
 
 # A click on the first thumbnail, game pixel (43, 320), is at (86, 640).
 xdotool mousemove $((x + 86)) $((y + 640)) click 1

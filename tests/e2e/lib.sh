@@ -71,34 +71,34 @@ find_window() {
     /Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print w, h, x, y}')
 }
 
-# The window as it is on the screen, in $work/$1.png.
-shoot() {
-  import -window root "$work/root.png" 2>/dev/null &&
-    convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
-}
+# Whether the window is at ($1, $2) now; waiting a moment for it to get
+# there, or failing with $3 and where it is.
+at() { find_window && [[ $x == "$1" && $y == "$2" ]]; }
+expect_at() { until_ok 5 at "$1" "$2" || fail "$3: the window is at ($x, $y), not ($1, $2)"; }
 
-# A drag by the window's frame: a press at ($1, $2) in the window (screen
-# pixels from its corner), moves of at most 7 pixels each way to ($3, $4)
-# further, the release.
-drag_from() {
-  local dx=$3 dy=$4 sx sy
-  xdotool mousemove $((x + $1)) $((y + $2)) mousedown 1
+# Drags the window found last ($x $y) by its brick frame at window pixel
+# ($3, $4), by default (3, 200), by ($1, $2) screen pixels in steps of at
+# most ${5:-5} each way.
+frame_drag() {
+  local dx=$1 dy=$2 gx=${3:-3} gy=${4:-200} most=${5:-5} sx sy
+  xdotool mousemove $((x + gx)) $((y + gy)) mousedown 1
+  # The window manager's own move follows the pointer once it has taken it,
+  # a moment after the press; a hand is never quicker.
+  sleep 0.05
   while ((dx != 0 || dy != 0)); do
-    sx=$((dx > 7 ? 7 : dx < -7 ? -7 : dx))
-    sy=$((dy > 7 ? 7 : dy < -7 ? -7 : dy))
+    sx=$((dx > most ? most : dx < -most ? -most : dx))
+    sy=$((dy > most ? most : dy < -most ? -most : dy))
     xdotool mousemove_relative -- "$sx" "$sy"
     dx=$((dx - sx)) dy=$((dy - sy))
   done
   xdotool mouseup 1
 }
-# The same, failing unless the window moves exactly as far as the pointer.
-drag_moves_window() {
-  drag_x0=$x drag_y0=$y drag_dx=$3 drag_dy=$4
-  drag_from "$@"
-  until_ok 5 moved_by_drag ||
-    fail "a drag by ($drag_dx, $drag_dy) left the window at ($x, $y), from ($drag_x0, $drag_y0)"
+
+# The window as it is on the screen, in $work/$1.png.
+shoot() {
+  import -window root "$work/root.png" 2>/dev/null &&
+    convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
 }
-moved_by_drag() { find_window && ((x == drag_x0 + drag_dx && y == drag_y0 + drag_dy)); }
 
 # A real window manager (openbox) on the private X server, with its stock
 # settings; returns once it manages the screen.

@@ -76,7 +76,12 @@ stays_asleep "$kel" 2 "idle start screen at 3"
 
 # Dragged by the frame (game pixel (365, 300)): the window follows the
 # pointer, also by a single screen pixel, a third of a game pixel.
-for d in "50 -10" "1 1" "-1 0" "-37 29"; do drag_moves_window $((3 * 365)) $((3 * 300)) $d; done
+for d in "50 -10" "1 1" "-1 0" "-37 29"; do
+  read -r dx dy <<<"$d"
+  x0=$x y0=$y
+  frame_drag "$dx" "$dy" $((3 * 365)) $((3 * 300)) 7
+  expect_at $((x0 + dx)) $((y0 + dy)) "a drag by ($dx, $dy) at 3"
+done
 
 # A game at 3: the first thumbnail (43, 320), Start (298, 22), tray slot 0
 # (45, 320), then board cell 6 (169, 108) marked blue where it lies.
