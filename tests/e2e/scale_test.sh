@@ -38,19 +38,30 @@ unset GDK_SCALE
 
 mkdir "$work/bin"
 cp "$kel_src" "$work/bin/kel"
+# What the X server holds of the game's windows, for a failure's message.
+windows() { xwininfo -root -tree 2>/dev/null | grep '"Puzzle"' | tr -s ' \n' ' '; }
 run_kel() {
   "$work/bin/kel" "$@" >"$work/kel.log" 2>&1 &
   kel=$!
   bg+=($kel)
-  until_ok 10 find_window || fail "the window never mapped"
+  until_ok 10 find_window ||
+    fail "kel $*: the window never mapped$(ended "$kel" && echo ' (it exited)'); windows: $(windows)"
 }
 # The window at n times, once it has that size.
 sized() { find_window && ((w == 380 * $1 && h == 390 * $1)); }
-expect_scale() { until_ok 5 sized "$1" || fail "$2: the window is ${w}x${h}, not $((380 * $1))x$((390 * $1))"; }
-# Keys to the window itself, wherever the pointer is after a resize; a key
-# that ends the game leaves its own release no window to go to.
+expect_scale() {
+  until_ok 5 sized "$1" ||
+    fail "$2: the window is ${w}x${h}, not $((380 * $1))x$((390 * $1))$(ended "$kel" && echo ' (it exited)'); windows: $(windows)"
+}
+# Keys to the window itself, wherever the pointer is after a resize. A key
+# that ends the game goes as a keyboard's would, to the window under the
+# pointer: one sent to the window itself finds it gone before its release,
+# and the next window to open is handed the key as still held.
 key() { xdotool key --window "$win" "$@"; }
-last_key() { xdotool key --window "$win" "$@" 2>/dev/null; }
+last_key() {
+  xdotool mousemove $((x + 190)) $((y + 150))
+  xdotool key "$@"
+}
 
 # Asked for more than fits: as large as fits, and a word why.
 run_kel --scale $asked
