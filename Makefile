@@ -5,10 +5,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PKGS = build-essential cmake pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev \
-  libfontconfig-dev gettext fonts-ipafont-gothic fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra fonts-open-sans nlohmann-json3-dev \
+  libfontconfig-dev libwayland-dev wayland-protocols libwayland-bin gettext fonts-ipafont-gothic fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra fonts-open-sans nlohmann-json3-dev \
   libgtest-dev libbenchmark-dev
 TEST_PKGS = xvfb xdotool openbox wmctrl imagemagick xfonts-base x11-utils desktop-file-utils appstream man-db librsvg2-bin reuse \
-  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon weston xwayland mutter icewm \
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon weston xwayland mutter icewm fluxbox \
   $(DEB_PKGS)
 
 .PHONY: all play test check build deps test-deps assets clean bench fuzz deb screenshots web serve-web web-test
@@ -63,7 +63,7 @@ BENCH_PKGS = sgt-puzzles time
 bench: test-deps
 	@bash tools/ensure-packages.sh $(BENCH_PKGS)
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKEL_BUILD_BENCH=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kel kel-bench kel-bare-sdl kel-first-frame
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target kel kel-bench kel-bare-sdl kel-bare-sdl-nocompose kel-first-frame
 	bash bench/run-all.sh $(BENCH_BUILD)
 
 # Memory over long sessions (docs/performance.md): 1 and 10 hours of
@@ -110,7 +110,7 @@ screenshots: test-deps $(BUILD)/Makefile
 # desktop build's host tools. Emscripten finds its JavaScript parser there
 # only through NODE_PATH.
 WEB_BUILD ?= build-web
-WEB_PKGS = emscripten node-acorn nodejs chromium libharfbuzz-dev libfreetype-dev
+WEB_PKGS = emscripten node-acorn nodejs chromium firefox-esr libharfbuzz-dev libfreetype-dev
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 web: deps $(BUILD)/Makefile
 	@bash tools/ensure-packages.sh $(WEB_PKGS)
@@ -118,7 +118,7 @@ web: deps $(BUILD)/Makefile
 	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DKEL_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# Serves the page on 127.0.0.1 only.
+# Serves the page on 127.0.0.1 only, under the policy docs/web.md gives.
 WEB_PORT ?= 8019
 serve-web: web
 	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
@@ -128,6 +128,7 @@ serve-web: web
 web/node_modules/.package-lock.json: web/package.json web/package-lock.json
 	@command -v npm >/dev/null || bash tools/ensure-packages.sh npm
 	cd web && npm ci --no-audit --no-fund
+# In chromium and firefox-esr (KEL_BROWSERS="chromium" for one).
 web-test: web web/node_modules/.package-lock.json $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target kel-script kel-web-test-save
 	KEL_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) KEL_SCRIPT=$(CURDIR)/$(BUILD)/kel-script \

@@ -4,6 +4,10 @@
 // presented at 20 Hz, and an event wait between frames.
 //
 // usage: kel-bare-sdl [SECONDS]   (default: until the window is closed)
+//
+// Built a second time as kel-bare-sdl-nocompose, which leaves out the X
+// compose table as the game does: SDL's start parses it otherwise, about
+// ten of the bare program's milliseconds that the game does not spend.
 #include <SDL.h>
 
 #include <cstdint>
@@ -44,6 +48,9 @@ void Draw(SDL_Window* win, SDL_Surface* picture, int frame) {
 int main(int argc, char** argv) {
   const long seconds = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#ifdef KEL_BARE_NO_COMPOSE
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     SDL_Log("kel-bare-sdl: %s", SDL_GetError());
     return 1;

@@ -243,7 +243,7 @@ void BM_Codec(benchmark::State& st) {
   kel::State s;
   Lay(s, Placement::Half);
   s.SaveRec.Picture = 1;
-  kel::platform::Random rng(7);
+  kel::Random rng(7);
   const auto pieces = s.Pieces;
   uint64_t clock = 0;
   for (auto _ : st) {
@@ -274,7 +274,7 @@ BENCHMARK_CAPTURE(BM_ClockText, kept, true)->Name("clock_text_kept");
 
 void BM_Deal(benchmark::State& st) {
   kel::State s;
-  kel::platform::Random rng(7);
+  kel::Random rng(7);
   uint64_t clock = 0;
   for (auto _ : st) {
     kel::DealPieces(s, rng, ++clock);

@@ -6,17 +6,20 @@
 # Prints the details as it goes and one line of figures at the end.
 #
 # usage: bench/run-all.sh BUILD_DIR      (a -DKEL_BUILD_BENCH=ON Release build)
-# env:   SECONDS_CPU (20) per CPU figure, STARTS (7) per start-up figure,
+# env:   SECONDS_CPU (20) per CPU figure, STARTS (15) per start-up figure,
 #        PEER (/usr/games/sgt-fifteen)
+# The game's figures are set beside the bare program's of the same run, as
+# ratios, against the budgets of docs/performance.md.
 set -u
 build=$(realpath "${1:?build folder of a -DKEL_BUILD_BENCH=ON build}")
 cpu_s=${SECONDS_CPU:-20}
-starts=${STARTS:-7}
+starts=${STARTS:-15}
 peer=${PEER:-/usr/games/sgt-fifteen}
 kel=$build/kel
 bare=$build/bench/kel-bare-sdl
+lean=$build/bench/kel-bare-sdl-nocompose
 first=$build/bench/kel-first-frame
-for f in "$kel" "$bare" "$first" "$build/bench/kel-bench"; do
+for f in "$kel" "$bare" "$lean" "$first" "$build/bench/kel-bench"; do
   [[ -x $f ]] || { echo "run-all: $f is not built" >&2; exit 1; }
 done
 for t in Xvfb xdotool; do
@@ -51,33 +54,46 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 source "$(dirname "$0")/lib.sh"
 
-# Exec to first frame, the median of $starts starts: "FRAME_MS MAP_MS".
-startup() {
-  local i out
-  : >"$work/starts"
+# Exec to first frame of each program in turn, $starts times, so that the
+# machine's drift falls on all alike; then "FRAME_MS MAP_MS" of each, the
+# medians, one line a program.
+startups() {
+  local i p k out
+  for ((k = 1; k <= $#; k++)); do : >"$work/starts$k"; done
   for ((i = 0; i < starts; i++)); do
-    out=$("$first" -t 20 "$@") || { echo "run-all: $1 showed no frame" >&2; return 1; }
-    echo "$out" >>"$work/starts"
-    sleep 0.3
+    k=0
+    for p in "$@"; do
+      k=$((k + 1))
+      out=$("$first" -t 20 "$p") || { echo "run-all: $p showed no frame" >&2; return 1; }
+      echo "$out" >>"$work/starts$k"
+      sleep 0.3
+    done
   done
-  sed 's/.*frame_ms=\([0-9.]*\).*/\1/' "$work/starts" | median | tr '\n' ' '
-  sed 's/map_ms=\([0-9.]*\).*/\1/' "$work/starts" | median
+  for ((k = 1; k <= $#; k++)); do
+    echo "$(sed 's/.*frame_ms=\([0-9.]*\).*/\1/' "$work/starts$k" | median)" \
+      "$(sed 's/map_ms=\([0-9.]*\).*/\1/' "$work/starts$k" | median)"
+  done
 }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 # Each click plays a sound; the audio device is let go two seconds after it
 # ends, and only then is the process as quiet as it will stay.
 settle() { sleep 3; }
 
-echo "== start-up: exec to first shown frame, median of $starts (ms: frame map)"
-read -r bare_start bare_map < <(startup "$bare")
+echo "== start-up: exec to first shown frame, median of $starts alternating starts (ms: frame map)"
+programs=("$bare" "$lean" "$kel")
+[[ -x $peer ]] && programs+=("$peer")
+startups "${programs[@]}" >"$work/startups" || exit 1
+{
+  read -r bare_start bare_map
+  read -r lean_start lean_map
+  read -r kel_start kel_map
+  read -r peer_start peer_map
+} <"$work/startups"
+peer_start=${peer_start:--}
 echo "bare SDL program: $bare_start $bare_map"
-read -r kel_start kel_map < <(startup "$kel")
+echo "the same without the X compose table: $lean_start $lean_map"
 echo "kel:              $kel_start $kel_map"
-peer_start=- peer_map=-
-if [[ -x $peer ]]; then
-  read -r peer_start peer_map < <(startup "$peer")
-  echo "$(basename "$peer"):     $peer_start $peer_map"
-fi
+[[ -x $peer ]] && echo "$(basename "$peer"):     $peer_start $peer_map"
 
 echo "== CPU over ${cpu_s} s (percent of one core, wakeups)"
 read -r pid win < <(launch "$bare")
@@ -89,6 +105,8 @@ echo "bare SDL program, 16 tiles at 20 Hz: $bare_cpu % ($bare_wk wakeups), peak 
 
 read -r pid win < <(launch "$kel")
 sleep 1
+title_peak=$(peak_mib "$pid")
+echo "kel, peak memory on the title screen: $title_peak MiB"
 read -r title_cpu title_wk < <(cpu_over "$pid" "$cpu_s")
 echo "kel, idle on the title screen: $title_cpu % ($title_wk wakeups)"
 click "$win" 43 320  # the first thumbnail: the moon picture animates
@@ -132,10 +150,12 @@ fi
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
 echo "== figures"
-echo "tick/memcpy worst ${tick_ratio}, redrawn whole ${tick_whole_ratio} (budget 3x)" \
+echo "tick/memcpy worst ${tick_ratio}, redrawn whole ${tick_whole_ratio} (budget 1.5x)" \
   "| closing $(micro closing_64_frames) | show_clear $(micro show_clear)" \
-  "| saveload $(micro saveload_round_trip) | deal $(micro deal)" \
-  "| start ${kel_start} ms vs bare ${bare_start} ms = $(ratio "$kel_start" "$bare_start")x (budget 3x), peer ${peer_start} ms" \
-  "| animating ${anim_cpu}% vs bare ${bare_cpu}% = $(ratio "$anim_cpu" "$bare_cpu")x (budget 1.5x)" \
-  "| idle title ${title_cpu}%/${title_wk} paused ${pause_cpu}%/${pause_wk} menu ${menu_cpu}%/${menu_wk} (budget 0.0%)" \
-  "| peak ${kel_peak} MiB (budget 32), bare ${bare_peak}, peer ${peer_peak}"
+  "| saveload $(micro saveload_round_trip) | deal $(micro deal)"
+echo "against the bare program: start $(ratio "$kel_start" "$bare_start")x (${kel_start} vs ${bare_start} ms, budget 1.2x;" \
+  "$(ratio "$kel_start" "$lean_start")x against it without the compose table, ${lean_start} ms)" \
+  "| animating $(ratio "$anim_cpu" "$bare_cpu")x (${anim_cpu}% vs ${bare_cpu}%, budget 0.7x)" \
+  "| peak on the title $(ratio "$title_peak" "$bare_peak")x (${title_peak} vs ${bare_peak} MiB, budget 14 MiB)" \
+  "| idle title ${title_cpu}%/${title_wk} paused ${pause_cpu}%/${pause_wk} menu ${menu_cpu}%/${menu_wk} (budget 0.0%/0)" \
+  "| peak over the session ${kel_peak} MiB | peer: start ${peer_start} ms, peak ${peer_peak} MiB"

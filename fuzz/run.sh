@@ -29,8 +29,14 @@ for t in "${targets[@]}"; do
   corpus=$build/fuzz-corpus/$t
   log=$build/fuzz-logs/$t.log
   mkdir -p "$corpus"
+  # save_load keeps one game for all inputs, so an input may end with more
+  # blocks held than it began with (the game's message list, its caches);
+  # libFuzzer would take each for a leak to look for. Leaks are still
+  # looked for when the run ends.
+  extra=()
+  [[ $t == save_load ]] && extra=(-detect_leaks=0)
   # Absolute paths: the script target works in a folder of its own.
-  "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+  "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 "${extra[@]}" \
     -artifact_prefix="$build/fuzz-artifacts/$t-" "$corpus" "$src/corpus/$t" >"$log" 2>&1
   rc=$?
   execs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/invariants.h"
 #include "fuzz_util.h"
@@ -51,16 +52,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c == '/') c = '_';
   if (!WithinTimeBudget(text)) return 0;
 
-  const auto& dir = kel::fuzz::Scratch();
+  // One folder for every input, entered once and emptied before each: what
+  // an input wrote (records, shots) is gone before the next one starts.
+  static const std::filesystem::path run = [] {
+    const std::filesystem::path p = kel::fuzz::Scratch() / "run";
+    std::filesystem::create_directory(p);
+    if (::chdir(p.c_str()) != 0) std::abort();
+    return p;
+  }();
   std::error_code ec;
-  std::filesystem::remove_all(dir / "run", ec);
-  std::filesystem::create_directory(dir / "run");
-  if (::chdir((dir / "run").c_str()) != 0) return 0;
+  std::vector<std::filesystem::path> left;
+  for (const auto& e : std::filesystem::directory_iterator(run, ec)) left.push_back(e.path());
+  for (const auto& p : left) std::filesystem::remove_all(p, ec);
 
   std::istringstream in(text);
   std::ostringstream out, err;
   // Whatever the lines did, the state stays one the game can be in.
-  const int rc = kel::script::Run(in, out, err, dir / "run",
+  const int rc = kel::script::Run(in, out, err, run,
                                   [](const kel::State& s) { KEL_FUZZ_CHECK(kel::StateBroken(s).empty()); });
   KEL_FUZZ_CHECK(rc == 0 || rc == 2);
   KEL_FUZZ_CHECK((rc == 2) == (err.str().rfind("kel-script: line ", 0) == 0));

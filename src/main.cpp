@@ -10,6 +10,8 @@
 #include "platform/desktop/program.h"
 #include "platform/desktop/records_folder.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/wayland_activation.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/user_folders.h"
 #include "platform/forms/ui.h"
@@ -24,18 +26,27 @@ int main(int argc, char** argv) {
   platform::UseLanguages(platform::LocaleFolder(platform::ProgramFolder()),
                          platform::MessageLanguagesFromEnvironment());
   platform::SingleInstance instance;
+  // Where only the compositor may bring a window to the front, the running
+  // copy needs a token from this start to do it.
+  instance.SetRaiseTokenSource(platform::WaylandActivationToken);
   // Another copy runs: it has been asked to come to the front.
   if (!instance.Acquire()) return 0;
   // Beside the binary if it may write there, else in the user's data folder;
   // decided once, so a run never splits its records between two places.
   const auto records = platform::RecordsFolder(platform::ProgramFolder());
 
+  // The title's face is found and opened while SDL starts.
+  platform::WarmUpText({platform::Font{app::kJapaneseFace, app::kTitlePoints, false}});
   platform::SdlBackend backend;
   if (!backend.Init()) {
     std::fprintf(stderr, "kel: cannot open a window: %s\n", backend.Error().c_str());
     return 1;
   }
-  instance.SetRaiseHandler([&backend] { backend.RequestRaise(); });
+  // The start that asked hears of the raise once the main loop has done it:
+  // a quit already on its way goes first, and that start then opens.
+  instance.SetDeferredRaiseHandler([&backend, &instance](std::function<void()> raised) {
+    backend.RequestRaise(instance.TakeRaiseToken(), std::move(raised));
+  });
 
   {
     platform::Ui ui(backend);
@@ -48,13 +59,13 @@ int main(int argc, char** argv) {
     // A start right after a quit opens its window: nothing is left to guard
     // once the window is gone and the records are written.
     ui.OnWindowGone = [&instance] {
-      instance.SetRaiseHandler(nullptr);
+      instance.SetDeferredRaiseHandler(nullptr);
       instance.Release();
     };
     game.Main();
     ui.Run();
   }
   // The backend goes before the instance guard: no raise may reach it then.
-  instance.SetRaiseHandler(nullptr);
+  instance.SetDeferredRaiseHandler(nullptr);
   return 0;
 }

@@ -127,7 +127,8 @@ TEST(CommandLine, HelpNamesTheKeysAndTheRecords) {
   const std::string h = kel::app::HelpText();
   EXPECT_EQ(h.rfind(kel::app::UsageText(), 0), 0u);
   for (const char* word : {"--version", "--scale=N", "Enter", "Escape", "Tab", "Ctrl+Q", "Ctrl+Plus",
-                           "Ctrl+Minus", "Ctrl+0", "save.dat", "score.dat", "~/.local/share/kel", "wheel"})
+                           "Ctrl+Minus", "Ctrl+0", "save.dat", "score.dat", "~/.local/share/kel", "wheel", "F1",
+                           "  M ", "I (held)", "settings.conf"})
     EXPECT_NE(h.find(word), std::string::npos) << word;
   for (const std::string& line : [&] {
          std::vector<std::string> v;

@@ -5,7 +5,7 @@
 
 #include "core/rules.h"
 #include "core/state.h"
-#include "platform/host/random.h"
+#include "core/random.h"
 #include "platform/gfx/surface.h"
 #include "render/compose.h"
 

@@ -4,8 +4,10 @@
 // the state one the game can be in.
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "core/invariants.h"
+#include "script/kel_script.h"
 #include "script_helpers.h"
 
 namespace kel::test {

@@ -17,6 +17,7 @@
 #include "app/game.h"
 #include "platform/host/resources.h"
 #include "platform/gfx/text.h"
+#include "script/kel_script.h"
 #include "script_helpers.h"
 
 namespace kel::test {
@@ -1073,14 +1074,83 @@ TEST(Script, BadLinesStopTheRunNamingTheLine) {
   for (auto it = st.begin(); it != st.end(); ++it) keys.push_back(it.key());
   std::sort(keys.begin(), keys.end());
   std::vector<std::string> contract = {
-      "AssetBase", "BoardFresh", "ChaseStep",    "ClickCol", "ClickRow",   "ClickX",  "ClickY",
-      "Heading",   "Hsr01",      "LastSecond",   "LblTime",  "Lblbutton",  "Mode",    "Overlay",
-      "Paused",    "PicBox",     "PicMain",      "PicSel",   "Pieces",     "SaveRec", "SceneCount",
-      "ScoreRec",  "SelPiece",   "SelStage",     "ShpSel",   "SpritePos",  "StepX",   "StepY",
-      "TargetX",   "TargetY",    "TimAnimation", "TimTime",  "TurnRate",   "Window",  "presents",
-      "running",   "Focus",      "MenuRow",      "settings", "WindowScale"};
+      "AssetBase", "BoardFresh", "ChaseStep",    "ClickCol", "ClickRow",  "ClickX",  "ClickY",
+      "Heading",   "Hsr01",      "LastSecond",   "LblTime",  "Lblbutton", "Mode",    "Overlay",
+      "Paused",    "PicBox",     "PicMain",      "PicSel",   "Pieces",    "SaveRec", "SceneCount",
+      "ScoreRec",  "SelPiece",   "SelStage",     "ShpSel",   "SpritePos", "StepX",   "StepY",
+      "TargetX",   "TargetY",    "TimAnimation", "TimTime",  "TurnRate",  "Window",  "presents",
+      "running",   "Focus",      "MenuRow",      "settings", "Help",      "Goal",    "Notice",
+      "WindowScale"};
   std::sort(contract.begin(), contract.end());
   EXPECT_EQ(keys, contract);
+}
+
+// Coordinates beyond any screen and waits of more than ten hours are
+// refused like malformed lines, before the game computes with them; the
+// edges themselves run.
+TEST(Script, WhatNoGameMeetsIsRefusedNamingTheLine) {
+  TempDir d;
+  // The window closed, so the longest wait and tick count cost nothing.
+  const std::string closed = "start\n" + Click(HotSpot(kEnd)) + "\n";
+  struct Case {
+    std::string script;
+    bool refused;
+    std::string mentions;
+  } cases[] = {
+      {"start\nmove 100000 -100000", false, ""},
+      {"start\nmoved -100000 100000", false, ""},
+      {"start\nwheel -100000 100000 1", false, ""},
+      {closed + "wait 36000000", false, ""},
+      {closed + "tick animation 720000", false, ""},
+      {"start\ndown 100001 0", true, "beyond any screen"},
+      {"start\nup 0 -100001", true, "beyond any screen"},
+      {"start\nclick 2147483647 0", true, "beyond any screen"},
+      {"start\ndblclick 0 -2147483648", true, "beyond any screen"},
+      {"start\nmove 4294967296 0", true, "beyond any screen"},
+      {"start\nmoved 0 100001", true, "beyond any screen"},
+      {"start\nwheel 200000 0 1", true, "beyond any screen"},
+      // The drag whose sums overflowed.
+      {"start\nmoved 0 32767\ndown 3 200\nmove 300 2147483647 left", true, "beyond any screen"},
+      {closed + "wait 36000001", true, "ten hours"},
+      {closed + "wait 2147483647", true, "ten hours"},
+      {closed + "tick clock 720001", true, "720000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScriptResult r = RunScript(d.path(), c.script + "\nstate\n");
+    if (!c.refused) {
+      EXPECT_EQ(r.rc, 0) << r.err;
+      continue;
+    }
+    const int line = static_cast<int>(std::count(c.script.begin(), c.script.end(), '\n')) + 1;
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_NE(r.err.find("line " + std::to_string(line) + ": '"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// Dragged step by step, the window may go as far as a script may put it,
+// and no farther: the move that takes it beyond is refused, and so is every
+// move after it, which would carry it on.
+TEST(Script, ADragStopsWhereNoScreenReaches) {
+  TempDir d;
+  std::ostringstream out;
+  script::Driver driver(out, d.path());
+  auto window = [&] {
+    out.str("");
+    EXPECT_EQ(driver.Line("state"), std::nullopt);
+    return Json::parse(out.str())["Window"];
+  };
+  for (const char* line : {"start", "moved 99000 0", "down 3 200", "move 1003 200 left"})
+    ASSERT_EQ(driver.Line(line), std::nullopt) << line;
+  EXPECT_EQ(window(), Json({{"Left", 100000}, {"Top", 0}}));
+  const auto far = driver.Line("move 4 200 left");
+  ASSERT_TRUE(far.has_value());
+  EXPECT_NE(far->find("dragged the window to (100001, 0), beyond any screen"), std::string::npos) << *far;
+  EXPECT_EQ(window(), Json({{"Left", 100001}, {"Top", 0}}));
+  EXPECT_TRUE(driver.Line("move 100000 200 left").has_value());
+  EXPECT_EQ(window(), Json({{"Left", 100001}, {"Top", 0}})) << "the refused move did not drag";
 }
 
 TEST(Script, SameSeedSameRun) {

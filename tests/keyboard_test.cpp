@@ -94,6 +94,54 @@ TEST(Focus, ArrowsAndTabMoveIt) {
   EXPECT_EQ(MoveFocus(bad, M::Up, 0).index, 4);
 }
 
+TEST(Focus, GoesWhereAKeyCanActOrHides) {
+  using A = Focus::Area;
+  // What answers: picture choice (thumbnails 0-1 and End), a pause (the
+  // buttons alone), play (everything), the clear (nothing).
+  kel::FocusAnswers choosing, paused, playing, stopped;
+  choosing.area = {false, true, true};
+  choosing.slots[0] = choosing.slots[1] = true;
+  paused.area = {false, false, true};
+  playing.slots.fill(true);
+  stopped.area = {false, false, false};
+  struct Case {
+    const char* name;
+    A area;
+    int index;
+    const kel::FocusAnswers& now;
+    bool shown;
+    A wantArea;
+    int wantIndex;
+  };
+  const Case cases[] = {
+      {"on the board in play", A::Board, 15, playing, true, A::Board, 15},
+      {"on a slot in play", A::Tray, 9, playing, true, A::Tray, 9},
+      {"the board at picture choice", A::Board, 15, choosing, true, A::Tray, 0},
+      {"a slot past the thumbnails", A::Tray, 9, choosing, true, A::Tray, 1},
+      {"a thumbnail", A::Tray, 1, choosing, true, A::Tray, 1},
+      {"a button at picture choice", A::Buttons, 0, choosing, true, A::Buttons, 0},
+      {"the board in a pause", A::Board, 3, paused, true, A::Buttons, 0},
+      {"the tray in a pause", A::Tray, 3, paused, true, A::Buttons, 0},
+      {"the clear", A::Board, 15, stopped, false, A::Board, 15},
+  };
+  for (const Case& c : cases) {
+    Focus f;
+    f.area = c.area;
+    f.index = c.index;
+    f.last[c.area] = c.index;
+    EXPECT_EQ(kel::FocusWhereItActs(f, c.now), c.shown) << c.name;
+    EXPECT_EQ(f.area, c.wantArea) << c.name;
+    EXPECT_EQ(f.index, c.wantIndex) << c.name;
+  }
+  // Tab and the arrows go on from where it went.
+  Focus f;
+  f.last = {15, 7, 3};
+  ASSERT_TRUE(kel::FocusWhereItActs(f, paused));
+  EXPECT_EQ(f.area, A::Buttons);
+  EXPECT_EQ(f.index, 3);
+  EXPECT_EQ(f.last[A::Board], 0) << "where it was on the board, to come back to";
+}
+
 TEST(Focus, TheTrayScrollsToShowTheSlotWithItsFrame) {
   EXPECT_EQ(ScrollToShow(0, 0), 0);
   EXPECT_EQ(ScrollToShow(4, 0), 0);  // 273..340 inside 342
@@ -204,16 +252,19 @@ std::vector<Scenario> Scenarios() {
 }
 
 // A key (with the keys that put the focus in place) and the click it
-// stands for, given where the tray is scrolled.
+// stands for, given where the focus keys left the focus.
 struct KeyCase {
   std::string name, focusKeys, key;
   std::function<std::string(const struct Aim&)> click;
 };
 
-// What a click must aim by: the tray's scroll, the open menu's rows and the
-// row lit before the final key.
+// What a click must aim by: the open menu's rows, the row lit before the
+// final key, and where the focus is: the point a key presses there, and the
+// board cell a key on a button presses instead.
 struct Aim {
-  int scroll, rows, lit;
+  int rows, lit;
+  Pt focus, lastCell;
+  bool onButton;
 };
 
 std::string Repeat(const std::string& line, int n) {
@@ -224,30 +275,33 @@ std::string Repeat(const std::string& line, int n) {
 
 std::vector<KeyCase> PlayKeys() {
   std::vector<KeyCase> v;
-  auto at = [](Pt p, std::string b = "") { return [p, b](const Aim&) { return Click(p, b); }; };
-  // The first key shows the focus on cell 0.
-  v.push_back({"enter on cell 0", "key left\n", "key return", at(Cell(0))});
-  v.push_back({"space on cell 5", "key left\nkey right\nkey down\n", "key space", at(Cell(5))});
+  // Enter and Space click where the focus is; Escape right-clicks there, or
+  // on the board's last focused cell from a button. Where the board
+  // answers, the first key shows the focus on cell 0 and the names say
+  // where the keys take it; elsewhere it starts where a key can act.
+  const auto enter = [](const Aim& a) { return Click(a.focus); };
+  const auto escape = [](const Aim& a) { return Click(a.onButton ? a.lastCell : a.focus, "right"); };
+  v.push_back({"enter on cell 0", "key left\n", "key return", enter});
+  v.push_back({"space on cell 5", "key left\nkey right\nkey down\n", "key space", enter});
   v.push_back({"keypad enter on cell 15", "key left\n" + Repeat("key right", 3) + Repeat("key down", 3),
-               "key enter", at(Cell(15))});
-  v.push_back(
-      {"escape on cell 6", "key left\nkey right\nkey right\nkey down\n", "key escape", at(Cell(6), "right")});
-  for (int k : {0, 1, 2, 7}) {
+               "key enter", enter});
+  v.push_back({"escape on cell 6", "key left\nkey right\nkey right\nkey down\n", "key escape", escape});
+  for (int k : {0, 1, 2, 7})
     v.push_back({"enter on slot " + std::to_string(k), "key left\nkey tab\n" + Repeat("key right", k),
-                 "key return", [k](const Aim& a) { return Click(SlotAt(k, a.scroll)); }});
-  }
-  v.push_back({"escape on slot 2", "key left\nkey tab\nkey right\nkey right\n", "key escape",
-               [](const Aim& a) { return Click(SlotAt(2, a.scroll), "right"); }});
+                 "key return", enter});
+  v.push_back({"escape on slot 2", "key left\nkey tab\nkey right\nkey right\n", "key escape", escape});
   for (int i = 0; i < 6; ++i)
     v.push_back({"enter on button " + std::to_string(i),
-                 "key left\nkey tab\nkey tab\n" + Repeat("key down", i), "key return", at(HotSpot(i))});
-  v.push_back(
-      {"escape on a button", "key left\nkey right\nkey tab\nkey tab\n", "key escape", at(Cell(1), "right")});
+                 "key left\nkey tab\nkey tab\n" + Repeat("key down", i), "key return", enter});
+  v.push_back({"escape on a button", "key left\nkey right\nkey tab\nkey tab\n", "key escape", escape});
   const std::pair<const char*, int> shortcuts[] = {{"h", kMirrorLR}, {"v", kMirrorTB}, {"p", kPause},
                                                    {"s", kStart},    {"l", kLoad},     {"q", kEnd},
                                                    {"ctrl+q", kEnd}};
-  for (const auto& [k, i] : shortcuts)
-    v.push_back({std::string("shortcut ") + k, "", std::string("key ") + k, at(HotSpot(i))});
+  for (const auto& [k, i] : shortcuts) {
+    const Pt p = HotSpot(i);
+    v.push_back(
+        {std::string("shortcut ") + k, "", std::string("key ") + k, [p](const Aim&) { return Click(p); }});
+  }
   // Keys that are the desktop's do nothing, as no click at all.
   v.push_back({"ctrl+h", "", "key ctrl+h", [](const Aim&) { return std::string(); }});
   v.push_back({"alt+q", "", "key alt+q", [](const Aim&) { return std::string(); }});
@@ -267,7 +321,9 @@ std::vector<KeyCase> MenuKeys() {
   v.push_back({"up", "", "key up", [=](const Aim& a) { return lightRow(up(a)); }});
   v.push_back({"down, enter", "key down\n", "key return", [=](const Aim& a) { return chooseRow(down(a)); }});
   v.push_back({"down, down, space", "key down\nkey down\n", "key space", [=](const Aim& a) {
-                 return chooseRow(down(Aim{0, a.rows, down(a)}));
+                 Aim lit = a;
+                 lit.lit = down(a);
+                 return chooseRow(down(lit));
                }});
   v.push_back({"up, keypad enter", "key up\n", "key enter", [=](const Aim& a) { return chooseRow(up(a)); }});
   v.push_back({"enter", "", "key return", [=](const Aim& a) {
@@ -324,28 +380,27 @@ Outcome Play(const fs::path& dir, const std::string& prefix, const std::string& 
   return o;
 }
 
-// The tray's scroll after the focus keys, which the click must aim with.
-int ScrollAfter(const std::string& focusKeys) {
-  Focus f;
-  int scroll = 0;
-  bool shown = false;
-  std::istringstream ss(focusKeys);
-  for (std::string line; std::getline(ss, line);) {
-    if (line.rfind("key ", 0) != 0) continue;
-    const std::string k = line.substr(4);
-    if (!shown) {
-      shown = true;
-      continue;
-    }
-    FocusMove m = k == "left"    ? FocusMove::Left
-                  : k == "right" ? FocusMove::Right
-                  : k == "up"    ? FocusMove::Up
-                  : k == "down"  ? FocusMove::Down
-                                 : FocusMove::Next;
-    f = MoveFocus(f, m, scroll);
-    if (f.area == Focus::Tray) scroll = ScrollToShow(f.index, scroll);
-  }
-  return scroll;
+// Where the focus keys leave the focus, as the game tells it, and the
+// window pixels a click there must aim at.
+Aim FocusAfter(const std::string& prefix, const std::string& focusKeys, const std::string& saveBytes,
+               int rows, int lit) {
+  TempDir d;
+  if (!saveBytes.empty()) WriteBytes(d / "save.dat", saveBytes);
+  ScriptResult r = RunScript(d.path(), "seed 4\nstart\n" + prefix + "\n" + focusKeys + "state\n");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  const Json st = Json::parse(r.out, nullptr, false);  // the one line printed
+  const Json& f = st["Focus"];
+  const std::string area = f["Area"].get<std::string>();
+  Focus focus;
+  focus.area = area == "board" ? Focus::Board : area == "tray" ? Focus::Tray : Focus::Buttons;
+  focus.index = f["Index"].get<int>();
+  const int scroll = st["Hsr01"]["Value"].get<int>();
+  const kel::FocusRect at = kel::FocusedRect(focus, scroll, kel::app::kFocusLayout);
+  return Aim{rows,
+             lit,
+             {at.x + at.w / 2, at.y + at.h / 2},
+             Cell(f["Last"][0].get<int>()),
+             focus.area == Focus::Buttons};
 }
 
 class KeyEqualsClick : public testing::TestWithParam<int> {};
@@ -369,8 +424,8 @@ TEST_P(KeyEqualsClick, InThisMode) {
   for (const KeyCase& k : sc.menu ? MenuKeys() : PlayKeys()) {
     SCOPED_TRACE(k.name);
     const Outcome byKey = Play(d.path(), sc.prefix, k.focusKeys, k.key, save);
-    const Outcome byClick =
-        Play(d.path(), sc.prefix, k.focusKeys, k.click(Aim{ScrollAfter(k.focusKeys), sc.rows, sc.lit}), save);
+    const Outcome byClick = Play(d.path(), sc.prefix, k.focusKeys,
+                                 k.click(FocusAfter(sc.prefix, k.focusKeys, save, sc.rows, sc.lit)), save);
     EXPECT_EQ(byKey.sounds, byClick.sounds);
     EXPECT_EQ(byKey.state, byClick.state);
     // A closed window shows nothing to compare.
@@ -487,13 +542,23 @@ TEST(Keyboard, AWholeGameFromPictureChoiceToTheClearScreen) {
   EXPECT_TRUE(best == clock || best.size() == 7) << best;
   EXPECT_LE(best, "0:00:05");
   EXPECT_TRUE(st["Lblbutton"][kEnd].get<bool>());
+  // The board shows the clear screen and answers nothing: no focus over it.
+  // The focus waits on a thumbnail (the one nearest its last slot), where
+  // a key can act.
+  EXPECT_EQ(st["Focus"]["Area"], "tray");
+  const int thumb = st["Focus"]["Index"].get<int>();
+  EXPECT_TRUE(thumb == 0 || thumb == 1) << thumb;
+  EXPECT_TRUE(st["Focus"]["Shown"].get<bool>());
+  const Surface shot = s.Shot();
+  EXPECT_EQ(CountColour(shot, 9, 12, 256, 256, kel::platform::FocusFrame::kDot), 0);
+  EXPECT_GT(CountColour(shot, SlotAt(thumb, 0).x - 32, 288, 64, 2, kel::platform::FocusFrame::kDot), 20);
   // Nothing in this game was done by the mouse.
 }
 
 TEST(Keyboard, TheFocusFrameShowsAfterTheFirstKeyAndGoesWithTheNextPress) {
   TempDir d;
   Session s(d.path());
-  s.Do("seed 2\nstart");
+  s.Do("seed 2\nstart\n" + Click(SlotAt(0, 0)) + "\n" + Click(HotSpot(kStart)) + "\nwait 200");
   const Surface before = s.Shot();
   EXPECT_FALSE(s.State()["Focus"]["Shown"].get<bool>());
   s.Do("key down");  // shows the focus where it is: cell 0

@@ -58,11 +58,46 @@ TEST(MessageLanguages, FollowsTheEnvironmentAsGettextDoes) {
         << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
 }
 
+TEST(MessageLanguages, TheCataloguesHeaderSaysWhetherItsScriptIsAnAlphabet) {
+  struct Case {
+    const char* header;
+    bool cjk;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"Project-Id-Version: kel 0.91\n", true},
+      {"Language: \n", true},
+      {"Language: zh_CN\nMIME-Version: 1.0\n", true},
+      {"Language: ja\n", true},
+      {"Language: ko_KR\n", true},
+      {"Language: fr\n", false},
+      {"Project-Id-Version: kel\nLanguage: de_AT\n", false},
+      {"Language: zu\n", false},  // Zulu, not Chinese
+      {"Language:es", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kel::platform::CjkCatalogue(c.header), c.cjk) << c.header;
+}
+
+// The texts of a catalogue, a long one joined from the lines it is wrapped
+// over; the header (the empty text) left out.
 std::set<std::string> Msgids(const std::string& poText) {
   std::set<std::string> ids;
   std::istringstream ss(poText);
-  for (std::string line; std::getline(ss, line);)
-    if (line.rfind("msgid \"", 0) == 0 && line != "msgid \"\"") ids.insert(line.substr(7, line.size() - 8));
+  std::string id;
+  bool inId = false;
+  auto quoted = [](const std::string& l, size_t from) { return l.substr(from + 1, l.size() - from - 2); };
+  for (std::string line; std::getline(ss, line);) {
+    if (line.rfind("msgid \"", 0) == 0) {
+      id = quoted(line, 6);
+      inId = true;
+    } else if (inId && line.size() >= 2 && line.front() == '"') {
+      id += quoted(line, 0);
+    } else {
+      if (inId && !id.empty()) ids.insert(id);
+      inId = false;
+    }
+  }
+  if (inId && !id.empty()) ids.insert(id);
   return ids;
 }
 
@@ -104,9 +139,12 @@ TEST(Catalogues, EveryTextReadsInTheSourcesAsInTheCatalogue) {
 TEST_F(SourceTexts, EachLanguageTranslatesEveryTextAndEachRowFits) {
   const fs::path locale = kel::platform::LocaleFolder(kel::platform::ProgramFolder());
   const std::set<std::string> ids = Msgids(Slurp(fs::path(KEL_SOURCE_DIR) / "po" / "kel.pot"));
-  const kel::platform::Font menu{kel::app::kJapaneseFace, 12, false};
   for (const std::string& lang : kLanguages) {
     kel::platform::UseLanguages(locale, lang);
+    // Chinese in the menus' Japanese face (its own where that lacks a
+    // character), the alphabets in a face with their punctuation.
+    EXPECT_EQ(kel::platform::CjkTexts(), lang == "zh_CN") << lang;
+    const kel::platform::Font menu{kel::app::TextFace(), 12, false};
     for (const std::string& id : ids) {
       const std::string t = kel::platform::Tr(id.c_str());
       if (id != "Kel" && id != "OK") {
@@ -122,9 +160,18 @@ TEST_F(SourceTexts, EachLanguageTranslatesEveryTextAndEachRowFits) {
       EXPECT_LE(img.Height, 20) << lang << ": " << t;
     }
   }
+  // French typography's apostrophe as narrow as a plain one, in a face of
+  // the alphabets' own (the Japanese face sets it with a gap after it).
+  kel::platform::UseLanguages(locale, "fr");
+  const kel::platform::Font fr{kel::app::TextFace(), 12, false};
+  EXPECT_NE(kel::platform::ResolveFontFile(fr.Face, false),
+            kel::platform::ResolveFontFile(kel::app::kJapaneseFace, false));
+  auto w = [&](const char* t) { return kel::platform::RenderText(fr, t).Width; };
+  EXPECT_LE(w("n’ont") - w("nont"), w("n'ont") - w("nont") + 1);
   // A language without a catalogue (Japanese among them) keeps the source.
   for (const char* lang : {"ja_JP.UTF-8", "xx", "pt_BR"}) {
     kel::platform::UseLanguages(locale, lang);
+    EXPECT_TRUE(kel::platform::CjkTexts()) << lang;
     for (const std::string& id : ids) EXPECT_EQ(kel::platform::Tr(id.c_str()), id) << lang;
   }
   // A full locale name finds its language's catalogue, as LANG gives it.

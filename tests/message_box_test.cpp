@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/game.h"
 #include "app/message_box.h"
+#include "platform/desktop/program.h"
+#include "platform/host/i18n.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/gfx/text.h"
 #include "platform/forms/timer.h"
@@ -281,3 +284,45 @@ TEST(LongRun, RenderedTextsAndSoundsStayBounded) {
   ui.PlaySound(55);
   EXPECT_EQ(ui.TakeSounds(), std::vector<int>{55});
 }
+
+namespace {
+
+// Every text the game shows in its box, in every language: each line fits
+// the box, none starts or ends with a space, and the lines are the text again
+// (joined by the spaces they broke at, or by nothing in Chinese and Japanese).
+struct MessageBoxLanguages : testing::Test {
+  void TearDown() override { UseLanguages({}, ""); }
+};
+
+TEST_F(MessageBoxLanguages, EveryMessageBreaksWhereItsLanguageAllows) {
+  const char* const messages[] = {"セーブできませんでした。", "セーブデータが壊れてます。",
+                                  "記録をセーブできませんでした。"};
+  int broken = 0;
+  for (const char* lang : {"", "en", "de", "fr", "es", "zh_CN"}) {
+    UseLanguages(LocaleFolder(kel::platform::ProgramFolder()), lang);
+    const Font font{kel::app::TextFace(), 12, false};
+    for (const char* m : messages) {
+      const std::string text = Tr(m);
+      SCOPED_TRACE(std::string(lang) + ": " + text);
+      if (*lang) {
+        EXPECT_NE(text, m) << "not translated";
+      }
+      MessageBoxView v(font);
+      v.Set(text, Ui::kWidth, Ui::kHeight);
+      std::string joined;
+      for (const std::string& l : v.Lines()) {
+        ASSERT_FALSE(l.empty());
+        EXPECT_NE(l.front(), ' ');
+        EXPECT_NE(l.back(), ' ');
+        EXPECT_LE(RenderText(font, l).Width, v.Width - MessageBoxView::kShadow - 2 * 24) << l;
+        EXPECT_TRUE(TextCovered(font, l)) << l;
+        joined += (joined.empty() || CjkTexts() ? "" : " ") + l;
+      }
+      EXPECT_EQ(joined, text);
+      broken += v.Lines().size() > 1;
+    }
+  }
+  EXPECT_GT(broken, 0) << "no message was long enough to break: the table tests nothing";
+}
+
+}  // namespace

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "platform/forms/controls.h"
-#include "platform/host/random.h"
+#include "core/random.h"
 #include "platform/gfx/surface.h"
 
 using namespace kel::platform;
+using kel::Random;
 
 namespace {
 

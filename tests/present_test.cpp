@@ -13,7 +13,7 @@
 #include "core/records.h"
 #include "core/rules.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/host/random.h"
+#include "core/random.h"
 #include "platform/forms/scrollbar.h"
 #include "platform/forms/ui.h"
 #include "render/compose.h"
@@ -260,7 +260,7 @@ TEST(PresentChanged, TheClosingAnimationAndTheWayBack) {
   State s;
   SolvedLayout(s.Pieces);
   for (PieceRec& p : s.Pieces) p.SlotPiece = kEmpty;
-  platform::Random rng(9);
+  Random rng(9);
   s.SaveRec.Version = 91;
   s.SaveRec.Picture = 2;
   s.SaveRec.Minutes = 3;
@@ -280,7 +280,7 @@ TEST(PresentChanged, TheClosingAnimationAndTheWayBack) {
 // between two presents: the window composed piece by piece is always the
 // window painted whole.
 TEST(PresentChanged, ControlsChangedAtRandom) {
-  platform::Random rng(21);
+  Random rng(21);
   auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng.Next() * (hi - lo + 1)); };
   for (int round = 0; round < 40; ++round) {
     RectBackend backend;

@@ -19,17 +19,17 @@ double ChiSquare(const std::vector<int>& counts) {
 
 // Generators whose reseeding is broken the ways that matter to the deal.
 struct ReplacingReseed {  // the clock replaces the state: tiles of one deal alike
-  platform::Random rng;
+  Random rng;
   void Reseed(uint64_t clock) { rng.Seed(clock); }
   double Next() { return rng.Next(); }
 };
 struct FixedReseed {  // every reseed lands on the same state: every deal alike
-  platform::Random rng;
+  Random rng;
   void Reseed(uint64_t) { rng.Seed(42); }
   double Next() { return rng.Next(); }
 };
 struct Mixing {
-  platform::Random rng{12345};
+  Random rng{12345};
   void Reseed(uint64_t clock) { rng.Reseed(clock); }
   double Next() { return rng.Next(); }
 };
@@ -72,7 +72,7 @@ TEST(RulesDeal, EmptiesTheBoardAndFillsEverySlotOnce) {
   s.SelPiece = 7;
   s.SaveRec.Picture = 2;
   const auto before = s.Pieces;
-  platform::Random rng(7);
+  Random rng(7);
   for (int deal = 0; deal < 50; ++deal) {
     DealPieces(s, rng, 5);
     std::vector<int> seen(16);
@@ -273,7 +273,7 @@ TEST(RulesCompletion, ATileInTheTrayOrAnEmptyCellEndsTheCheck) {
   EXPECT_EQ(CompletionTotal(board), -1);
 
   State s;
-  platform::Random rng(3);
+  Random rng(3);
   DealPieces(s, rng, 1);
   EXPECT_EQ(CompletionTotal(s.Pieces), -1);
 }

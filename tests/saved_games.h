@@ -7,7 +7,7 @@
 #include "core/records.h"
 #include "core/rules.h"
 #include "core/state.h"
-#include "platform/host/random.h"
+#include "core/random.h"
 #include "store/save_codec.h"
 
 namespace kel::saved_games {
@@ -17,7 +17,7 @@ inline std::vector<uint8_t> AlmostCleared() {
   State s;
   SolvedLayout(s.Pieces);
   for (PieceRec& p : s.Pieces) p.SlotPiece = kEmpty;
-  platform::Random rng(5);
+  Random rng(5);
   s.SaveRec.Version = 91;
   s.SaveRec.Minutes = 4;
   s.SaveRec.Seconds = 30;

@@ -6,7 +6,7 @@
 
 #include "core/state.h"
 #include "platform/forms/controls.h"
-#include "platform/host/random.h"
+#include "core/random.h"
 #include "platform/host/resources.h"
 #include "platform/gfx/surface.h"
 #include "render/scenes.h"

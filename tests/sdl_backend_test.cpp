@@ -159,8 +159,10 @@ TEST(ColourMapped, TheNearestHeldColourStandsIn) {
 }
 
 // The exit lets a sound just started play to its end, and waits no longer
-// than it still has to play (plus the device's own buffers); with nothing
-// playing it does not wait. SDL's dummy driver plays in real time.
+// than it still has to play (plus the device's own buffers and the quarter
+// second of silence that follows the last sound, for a server that holds
+// more than the device); with nothing playing it does not wait. SDL's dummy
+// driver plays in real time.
 TEST(Sound, TheExitWaitsForTheSoundPlayingAndNoLonger) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const kel::platform::Bytes wav = kel::platform::LoadCustomResource(57, "QEB_SOUND");
@@ -175,8 +177,9 @@ TEST(Sound, TheExitWaitsForTheSoundPlayingAndNoLonger) {
     b.FinishSound();
     const double waited = ms(Clock::now() - start);
     EXPECT_GE(waited, lengthMs) << "cut off";
-    // The lead-in of a freshly opened device, two buffers, and slack.
-    EXPECT_LE(waited, lengthMs + 20 + 2 * 512 * 1000.0 / 22050 + 150);
+    // The lead-in of a freshly opened device, the silence after, two
+    // buffers, and slack.
+    EXPECT_LE(waited, lengthMs + 20 + 250 + 2 * 512 * 1000.0 / 22050 + 150);
     const auto again = Clock::now();
     b.FinishSound();
     EXPECT_LT(ms(Clock::now() - again), 20) << "waited with nothing playing";
@@ -207,6 +210,10 @@ TEST(Keys, EachSdlKeyIsTheGamesKeyOfTheSameMeaning) {
       {SDLK_s, kKeyS},
       {SDLK_l, kKeyL},
       {SDLK_q, kKeyQ},
+      {SDLK_m, kKeyM},
+      {SDLK_i, kKeyI},
+      {SDLK_F1, kKeyF1},
+      {SDLK_QUESTION, kKeyQuestion},
       {SDLK_PLUS, kKeyPlus},
       {SDLK_EQUALS, kKeyEquals},
       {SDLK_KP_PLUS, kKeyKeypadPlus},
@@ -224,10 +231,18 @@ TEST(Keys, EachSdlKeyIsTheGamesKeyOfTheSameMeaning) {
       {SDLK_KP_MULTIPLY, kKeyOther},
       {SDLK_KP_EQUALS, kKeyOther},
       {SDLK_LSHIFT, kKeyOther},
-      {SDLK_F1, kKeyOther},
+      {SDLK_F2, kKeyOther},
+      {SDLK_SLASH, kKeyOther},
       {0x00E9, kKeyOther},  // a letter of another layout
   };
   for (const Case& c : cases) EXPECT_EQ(KeyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
+  // The question mark where a layout puts it under Shift; Shift changes no
+  // other key.
+  EXPECT_EQ(KeyFromSdl(SDLK_SLASH, true), kKeyQuestion);
+  EXPECT_EQ(KeyFromSdl(0x00DF, true), kKeyQuestion);  // ß
+  EXPECT_EQ(KeyFromSdl(SDLK_QUESTION, true), kKeyQuestion);
+  EXPECT_EQ(KeyFromSdl(SDLK_i, true), kKeyI);
+  EXPECT_EQ(KeyFromSdl(SDLK_COMMA, true), kKeyOther);
 }
 
 TEST(Keys, EveryKeyOfTheListHasOneNameOfEachKind) {

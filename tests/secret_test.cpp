@@ -81,7 +81,7 @@ TEST(SecretKey, PinnedValuesKeepOldSavesReadable) {
 }
 
 TEST(SecretKey, StaysBelowTheModulusForAnyBytes) {
-  platform::Random rng(99);
+  Random rng(99);
   for (int n = 0; n < 500; ++n) {
     std::string salt;
     const int len = static_cast<int>(rng.Next() * 40);
@@ -97,7 +97,7 @@ TEST(SecretKey, StaysBelowTheModulusForAnyBytes) {
 }
 
 TEST(SecretSalt, EightToElevenLettersOfBothCases) {
-  platform::Random rng(5);
+  Random rng(5);
   std::set<size_t> lengths;
   bool upper = false, lower = false;
   for (int n = 0; n < 400; ++n) {
@@ -121,7 +121,7 @@ TEST(SecretSalt, EightToElevenLettersOfBothCases) {
 std::array<PieceRec, 16> MidGame() {
   State s;
   SolvedLayout(s.Pieces);
-  platform::Random rng(11);
+  Random rng(11);
   DealPieces(s, rng, 3);
   const uint8_t cells[] = {0, 5, 10, 15, 3, 12};
   for (uint8_t t = 0; t < 6; ++t) {
@@ -158,7 +158,7 @@ TEST(SaveCodecPieceText, GroupExampleAndLength) {
 
 TEST(SaveCodec, SavingTwiceGivesTwoTextsThatBothLoad) {
   const auto table = MidGame();
-  platform::Random rng(21);
+  Random rng(21);
   const std::string first = EncodeState(table, rng, 500);
   const std::string second = EncodeState(table, rng, 500);  // same clock reading
   EXPECT_NE(first, second);
@@ -185,7 +185,7 @@ TEST(SaveCodec, SavingTwiceGivesTwoTextsThatBothLoad) {
 
 TEST(SaveCodec, OneChangedScrambledCharacterChangesOnePlainCharacter) {
   const auto table = MidGame();
-  platform::Random rng(8);
+  Random rng(8);
   const std::string stored = EncodeState(table, rng, 1);
   const size_t salt_length = stored.size() - 288;
   const std::string plain = BuildPieceText(table);
@@ -317,7 +317,7 @@ TEST(SaveCodec, DamagedSavesAreRefused) {
 
 TEST(SaveCodec, TablesFromPlayAreConsistent) {
   State s;
-  platform::Random rng(2);
+  Random rng(2);
   DealPieces(s, rng, 9);
   EXPECT_TRUE(IsConsistentTable(s.Pieces));  // every tile in the tray
   EXPECT_TRUE(IsConsistentTable(MidGame()));

@@ -11,8 +11,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/desktop/program.h"
 
@@ -260,4 +263,88 @@ TEST(SingleInstance, OnlyAPrivateFolderIsUsed) {
 
 TEST(ProgramFolder, IsTheExecutablesFolder) {
   EXPECT_TRUE(fs::equivalent(kel::platform::ProgramFolder(), fs::path(KEL_BIN).parent_path()));
+}
+
+// The activation token a start hands on with its raise: whole when it is
+// one, dropped (the raise still made) when it is not.
+TEST(SingleInstance, TheRaiseCarriesASoundTokenOnly) {
+  struct Case {
+    std::string sent, received;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a70560c7-cbb4-4b99_TIME0", "a70560c7-cbb4-4b99_TIME0"},
+      {std::string(256, 't'), std::string(256, 't')},
+      {std::string(257, 't'), ""},
+      {"two words", ""},
+      {"new\nline", ""},
+      {"\x01", ""},
+  };
+  TempDir dir;
+  SingleInstance first(dir.path);
+  ASSERT_TRUE(first.Acquire());
+  Raises raises;
+  std::mutex m;
+  std::vector<std::string> tokens;
+  first.SetRaiseHandler([&] {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      tokens.push_back(first.TakeRaiseToken());
+    }
+    raises.Handler()();
+  });
+  int n = 0;
+  for (const Case& c : cases) {
+    SingleInstance again(dir.path);
+    again.SetRaiseTokenSource([&] { return c.sent; });
+    EXPECT_FALSE(again.Acquire());
+    ASSERT_TRUE(raises.WaitFor(++n)) << c.sent;
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(tokens.back(), c.received) << c.sent;
+  }
+}
+
+// A copy that let go (its window gone, its records written) while it still
+// ends lets the next start in, and does not take the next copy's socket
+// with it when it is gone: a third start reaches the second.
+TEST(SingleInstance, ReleasedEarlyTheNextCopyRunsAndKeepsItsSocket) {
+  TempDir dir;
+  auto first = std::make_unique<SingleInstance>(dir.path);
+  ASSERT_TRUE(first->Acquire());
+  first->Release();
+  SingleInstance second(dir.path);
+  ASSERT_TRUE(second.Acquire());
+  Raises raises;
+  second.SetRaiseHandler(raises.Handler());
+  first.reset();
+  EXPECT_TRUE(fs::exists(dir.path / "kel.sock"));
+  SingleInstance third(dir.path);
+  EXPECT_FALSE(third.Acquire());
+  EXPECT_TRUE(raises.WaitFor(1));
+}
+
+// A raise is answered only once the running copy's main loop has done it.
+// When that copy closes first (a quit already on its way), the start that
+// asked waits for its lock and runs; when it raises, the start steps back.
+TEST(SingleInstance, AStartMeetingAClosingCopyRunsOnceItIsGone) {
+  for (const bool closes : {true, false}) {
+    TempDir dir;
+    SingleInstance first(dir.path);
+    ASSERT_TRUE(first.Acquire());
+    std::thread mainLoop;
+    first.SetDeferredRaiseHandler([&](std::function<void()> raised) {
+      mainLoop = std::thread([&first, closes, raised] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (closes) {
+          first.SetDeferredRaiseHandler(nullptr);
+          first.Release();
+        } else {
+          raised();
+        }
+      });
+    });
+    SingleInstance second(dir.path);
+    EXPECT_EQ(second.Acquire(), closes) << (closes ? "closing" : "raising");
+    if (mainLoop.joinable()) mainLoop.join();
+  }
 }

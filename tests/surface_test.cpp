@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/host/random.h"
+#include "core/random.h"
 #include "platform/gfx/surface.h"
 
 using namespace kel::platform;
@@ -166,7 +166,7 @@ TEST(RasterOps, FillsAndLinesBesideTheSurfaceTouchNothing) {
 // since a version hold every pixel that differs from a snapshot taken at
 // that version, and a fill that fills only them leaves one colour.
 TEST(Surface, ReportsWhereItWasWrittenAndFillsOnlyThere) {
-  kel::platform::Random rng(3);
+  kel::Random rng(3);
   auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng.Next() * (hi - lo + 1)); };
   const Surface sprite(12, 7, 0x00CC99);
   for (int round = 0; round < 300; ++round) {
@@ -264,7 +264,7 @@ TEST(DamageList, MergesOneWayAndNeverLosesAPixel) {
     for (size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(d[i], c.want[i]) << c.what;
   }
   // Far more than fit: every pixel added is still in the list.
-  kel::platform::Random rng(11);
+  kel::Random rng(11);
   auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng.Next() * (hi - lo + 1)); };
   for (int round = 0; round < 50; ++round) {
     DamageList d;
@@ -288,7 +288,7 @@ TEST(DamageList, MergesOneWayAndNeverLosesAPixel) {
 // Reading a version changes nothing: the same writes with versions read
 // between them or not leave the same record.
 TEST(Surface, ReadingAVersionChangesNothing) {
-  kel::platform::Random rng(5);
+  kel::Random rng(5);
   auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng.Next() * (hi - lo + 1)); };
   for (int round = 0; round < 100; ++round) {
     Surface quiet(40, 40, 0), read(40, 40, 0);

@@ -2,7 +2,8 @@
 # Regenerates the game's art and sounds from assets/src and the two sheets in docs/:
 #   assets/bitmaps/{02..23,32..53}.bmp  assets/sounds/{54..57}.wav
 #   assets/cursor.bmp  assets/icon32.bmp
-#   assets/icons/io.kel.Kel-{16,22,24,32,48,64,128,256,512}.png, io.kel.Kel.svg, io.kel.Kel-symbolic.svg
+#   assets/icons/io.kel.Kel-{16,22,24,32,48,64,128,192,256,512}.png, io.kel.Kel-maskable-512.png,
+#   io.kel.Kel.svg, io.kel.Kel-symbolic.svg
 #   docs/contact-sheet.png  docs/thumbnails.png  docs/icons.png
 # The outputs are committed, so a normal build never runs this. Running it twice
 # writes the same bytes.

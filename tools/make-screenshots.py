@@ -4,7 +4,9 @@
     python3 tools/make-screenshots.py [BUILD_DIR]     (default: build)
 
 Writes docs/start-screen.png (and its doubled start-screen-hidpi.png),
-docs/play-screen.png, docs/menu-screen.png, docs/clear-screen.png, docs/sleigh-strip.png and docs/santa-strip.png.
+docs/play-screen.png, docs/menu-screen.png, docs/clear-screen.png, docs/sleigh-strip.png, docs/santa-strip.png,
+the End menu in each catalogue's language (docs/end-menu-LANG.png) and the help in Japanese and English
+(docs/help-ja.png, docs/help-en.png).
 Needs a built kel-script and ImageMagick's convert. The runs are seeded,
 so the same code gives the same pictures.
 """
@@ -112,6 +114,11 @@ def main():
     game += [click(END), "move 129 142", "move 129 122", "shot " + os.path.join(DOCS, "menu-screen.png"),
              "move 129 142", click((129, 142))]
     place(pieces, [7, 11, 13, 14, 15], tray, game)
+    # The help over this game, in Japanese and in English.
+    for lang, name in (("C", "help-ja.png"), ("en", "help-en.png")):
+        run(["language " + lang] + game + ["key f1", "shot " + os.path.join(work, name)],
+            os.path.join(work, "help-" + lang))
+        convert(os.path.join(work, name), *PNG, "PNG24:" + os.path.join(DOCS, name))
     game += ["wait 400", "shot " + os.path.join(work, "clear.png"), "state"]
     st = run(game, os.path.join(work, "game"))[-1]
     assert st["Mode"] == 0 and st["ScoreRec"]["BestTimes"][0], "the game was not cleared"
@@ -124,6 +131,14 @@ def main():
     # sampled at 200 %.
     convert(os.path.join(DOCS, "start-screen.png"), "-sample", "200%", *PNG,
             "PNG24:" + os.path.join(DOCS, "start-screen-hidpi.png"))
+
+    # The End menu of a game just dealt in each catalogue's language, the
+    # pointer on its second row.
+    for lang in ("de", "en", "fr", "es", "zh_CN"):
+        shot = os.path.join(work, "end-menu-%s.png" % lang)
+        run(["language " + lang, "seed 3", "start", click((43, 320)), "wait 200", click(START), "wait 200",
+             click(END), "move 100 102", "shot " + shot], os.path.join(work, "menu-" + lang))
+        convert(shot, *PNG, "PNG24:" + os.path.join(DOCS, "end-menu-%s.png" % lang))
 
     # The sleigh over the moon, 12 consecutive ticks (50 ms each), cut out
     # around the sleigh so the legs, the traces and the trail can be compared.

@@ -26,9 +26,13 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/help.h"
 #include "core/rules.h"
 #include "core/state.h"
+#include "platform/desktop/program.h"
+#include "platform/forms/ui.h"
 #include "platform/gfx/text.h"
+#include "platform/host/i18n.h"
 
 namespace {
 
@@ -40,8 +44,9 @@ using kel::platform::TextImage;
 // pixel (the browser's), and the Japanese face at each size, which takes
 // over a text the default face cannot show whole.
 std::vector<Font> GameFonts() {
-  const std::string jp = kel::app::kJapaneseFace, def = kel::app::kDefaultFace;
-  return {
+  const std::string jp = kel::app::kJapaneseFace, def = kel::app::kDefaultFace,
+                    latin = kel::platform::kLatinFace;
+  std::vector<Font> fonts = {
       {jp, 9, false},
       {jp, 12, false},
       {jp, 14, true},
@@ -55,7 +60,12 @@ std::vector<Font> GameFonts() {
       // The message box: its text in the menus' face, its caption and OK in
       // that face, bold, at 0.85 of the size.
       {jp, 12 * 0.85, true},
+      // The menus and the message box of the translations written in an
+      // alphabet.
+      {latin, 12, false},
+      {latin, 12 * 0.85, true},
   };
+  return fonts;
 }
 
 // The Chinese face at every size and weight of the Japanese one: a text the
@@ -68,7 +78,40 @@ std::vector<Font> WithChineseFace(std::vector<Font> fonts) {
   return fonts;
 }
 
+// The largest print of the menus, the messages, the clock and the help.
+constexpr int kLargestText = 20;
+
 int PixelSize(double points) { return std::max(1, static_cast<int>(std::lround(points * 20.0 / 15))); }
+
+// The fonts of the help and the notices: for each catalogue's language (and
+// the source texts') the face and print size its help is laid out in, as the
+// game lays it out (with its badges' digits at 0.85 of it), and the notices'
+// in each face; those the game's texts have already are left out. Their
+// texts are broken into lines as they are shown, so they are set glyph by
+// glyph and never kept whole: a line may stand a pixel apart from the
+// desktop's.
+std::vector<Font> HelpFonts(const std::vector<Font>& have, const std::vector<std::string>& languages) {
+  std::vector<Font> fonts;
+  auto add = [&](const Font& f) {
+    for (const std::vector<Font>* list : std::initializer_list<const std::vector<Font>*>{&have, &fonts})
+      for (const Font& g : *list)
+        if (g.Face == f.Face && g.Bold == f.Bold && PixelSize(g.Size) == PixelSize(f.Size)) return;
+    fonts.push_back(f);
+  };
+  const auto locale = kel::platform::LocaleFolder(kel::platform::ProgramFolder());
+  for (const std::string& lang : languages) {
+    kel::platform::UseLanguages(locale, lang);
+    kel::app::HelpView help;
+    help.Build(kel::app::TextFace(), kel::platform::Ui::kWidth, kel::platform::Ui::kHeight);
+    const double size = help.PrintSize();
+    for (const Font& f : {Font{kel::app::TextFace(), size, false}, Font{kel::app::TextFace(), size, true},
+                          Font{kel::app::TextFace(), size * 0.85, true}, Font{kel::app::TextFace(), 9, false},
+                          Font{kel::app::TextFace(), 9, true}})
+      add(f);
+  }
+  kel::platform::UseLanguages(locale, "");
+  return fonts;
+}
 
 // The C string literals of a source file, adjacent ones joined.
 std::vector<std::string> Literals(const std::string& src) {
@@ -301,7 +344,9 @@ int main(int argc, char** argv) {
   }
   kel::platform::SetTextTwipsPerPixel(15);
 
-  std::vector<std::string> texts;
+  // The catalogues' texts apart: the alphabets' face prints nothing else,
+  // and the default face none of them.
+  std::vector<std::string> texts, catalogued, languages = {""};
   for (int i = 2; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     if (!in) {
@@ -309,7 +354,17 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::string src((std::istreambuf_iterator<char>(in)), {});
-    for (auto& l : Literals(src)) texts.push_back(l);
+    const std::string file = argv[i];
+    const bool po = file.size() > 3 && file.compare(file.size() - 3, 3, ".po") == 0;
+    if (po) {
+      const size_t slash = file.find_last_of('/');
+      languages.push_back(file.substr(slash == std::string::npos ? 0 : slash + 1,
+                                      file.size() - 3 - (slash == std::string::npos ? 0 : slash + 1)));
+    }
+    for (auto& l : Literals(src)) {
+      texts.push_back(l);
+      if (po) catalogued.push_back(l);
+    }
   }
   std::set<std::string> chars;
   for (int c = 0x20; c < 0x7F; ++c) chars.insert(std::string(1, static_cast<char>(c)));
@@ -362,7 +417,11 @@ int main(int argc, char** argv) {
     }
     TTF_CloseFont(jp);
   }
-  const auto list = WithChineseFace(GameFonts());
+  // The fonts whose texts must come out as the desktop draws them, pixel for
+  // pixel, then the help's.
+  std::vector<Font> list = WithChineseFace(GameFonts());
+  const size_t exact = list.size();
+  for (const Font& f : WithChineseFace(HelpFonts(list, languages))) list.push_back(f);
   for (size_t fi = 0; fi < list.size(); ++fi) {
     const Font& f = list[fi];
     const int px = PixelSize(f.Size);
@@ -383,7 +442,15 @@ int main(int argc, char** argv) {
     }
     const int first = glyphCount, firstKern = kernCount;
     std::set<std::string> covered;
-    for (const auto& ch : f.Face == kel::platform::kChineseFace ? chineseChars : chars) {
+    // Above 20 pixels the game prints only the clear screen's words and the
+    // last thumbnail's full-width question mark: their faces need no more.
+    std::set<std::string> large;
+    for (int c = 0x20; c < 0x7F; ++c) large.insert(std::string(1, static_cast<char>(c)));
+    large.insert("？");
+    const std::set<std::string>& want = px > kLargestText                       ? large
+                                        : f.Face == kel::platform::kChineseFace ? chineseChars
+                                                                                : chars;
+    for (const auto& ch : want) {
       const bool has = TTF_GlyphIsProvided32(face.ttf, CodePoint(ch)) != 0;
       Glyph g = Measure(f, face.ttf, shaper, ch);
       face.glyphs[ch] = g;
@@ -423,7 +490,19 @@ int main(int argc, char** argv) {
     // A text the face cannot show whole is drawn in the Japanese face, so
     // only texts this font draws itself are checked here.
     std::set<std::string> seen;
-    for (const auto& t : samples) {
+    const std::vector<std::string> none;
+    std::vector<std::string> ownSamples;
+    if (f.Face == kel::app::kDefaultFace) {
+      // The clock's and the clear screen's samples, but no catalogue's text.
+      const std::set<std::string> skip(catalogued.begin(), catalogued.end());
+      for (const auto& t : samples)
+        if (!skip.count(t)) ownSamples.push_back(t);
+    }
+    const std::vector<std::string>& checks = fi >= exact                           ? none
+                                             : f.Face == kel::platform::kLatinFace ? catalogued
+                                             : f.Face == kel::app::kDefaultFace    ? ownSamples
+                                                                                   : samples;
+    for (const auto& t : checks) {
       if (t.empty() || !seen.insert(t).second) continue;
       auto cs = Chars(t);
       bool mine = true;

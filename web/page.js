@@ -1,39 +1,77 @@
 // The page's side of the browser backend (src/platform/web/web_backend.cpp):
 // input, the wait for it, presents, sounds, the records in the browser's
-// storage and the one-copy lock. Built into kel.js ahead of the program.
+// storage, the one-copy lock, the page's lines and the canvas's size. Built
+// into kel.js ahead of the program, after page_text.js.
 
 (function () {
   'use strict';
   var W = 380, H = 390;
   // InputEvent::Kind
-  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8, WHEEL = 9;
+  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8, WHEEL = 9, KEY_UP = 10;
   // Key and KeyMod, generated from the game's key list (keys.js, ahead of
   // this file).
   var KEY = Module.kelKeys.KEY, MOD = Module.kelKeys.MOD;
   // By the key's meaning, as the desktop takes the letter keys by what
-  // they write on the player's layout.
+  // they write on the player's layout. The window's size keys are left
+  // out: Ctrl+Plus, Ctrl+Minus and Ctrl+0 are the browser's own zoom here.
   var KEYS = {
     'Enter': KEY.RETURN, 'Escape': KEY.ESCAPE, ' ': KEY.SPACE, 'Tab': KEY.TAB,
     'ArrowLeft': KEY.LEFT, 'ArrowRight': KEY.RIGHT, 'ArrowUp': KEY.UP, 'ArrowDown': KEY.DOWN,
     'h': KEY.H, 'v': KEY.V, 'p': KEY.P, 's': KEY.S, 'l': KEY.L, 'q': KEY.Q,
+    'm': KEY.M, 'i': KEY.I, 'F1': KEY.F1, '?': KEY.QUESTION,
   };
   var LEFT = 1, RIGHT = 2, MIDDLE = 4;
   var RECORDS = '/kel';
   var STORE_PREFIX = 'kel.record.';
+  var RECORD_NAMES = ['save.dat', 'score.dat'];
   var LOCK_NAME = 'kel-records';
+  var EIO = 29;  // the program's errno for an I/O error
+  var MARGIN = 8, BAR = 44;  // CSS pixels: round the window, and under it for the page's lines and touch buttons
 
   var queue = [];
-  var wake = null;
-  var canvas = null, ctx = null, image = null, image32 = null;
+  var wake = null, waker;  // waker: a worker that keeps time while the tab is hidden
+  var canvas = document.getElementById('kel'), ctx = null, image = null;
   var audio = null, sounds = new Map(), playing = null;
   var stops = 0;  // a sound still being decoded when the sound stops never plays
-  var stored = new Map();  // name -> "mtime size" of what the storage holds
-  var storageTold = false;
+  var store = null;        // the browser's storage, when it lets the records be read
+  var stored = new Map();  // record name -> the base64 the storage holds
+  var held = new Set();    // stored records that could not be read: left alone until the game writes them
+  var told = new Set();    // the page's lines shown so far, each once
+  var made = true;         // a record may have been made without a write (watchWrites)
   var running = false;
+  var texts = Module.kelTexts, lang = pickLanguage(languageList()), text = texts[lang];
 
-  function status(text) {
-    var el = document.getElementById('kel-status');
-    if (el) el.textContent = text;
+  // The browser's languages, most wanted first, as gettext names them.
+  function languageList() {
+    var list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
+    return Array.prototype.map.call(list, function (l) { return String(l).replace(/-/g, '_'); });
+  }
+
+  // The language the game speaks (src/platform/web/i18n_web.cpp): the first
+  // of the browser's with a catalogue, by its full name and then by the
+  // language alone; with none, the game's own Japanese.
+  function pickLanguage(list) {
+    for (var i = 0; i < list.length; ++i) {
+      var name = list[i].split(/[.@]/)[0], cut = name.indexOf('_');
+      var names = cut > 0 ? [name, name.substring(0, cut)] : [name];
+      for (var k = 0; k < names.length; ++k)
+        if (names[k] && names[k] !== 'ja' && Object.prototype.hasOwnProperty.call(texts, names[k])) return names[k];
+    }
+    return 'ja';
+  }
+
+  // A line under the game, each said once; `why`, when given, goes once to
+  // the console for whoever looks there.
+  function tell(key, why) {
+    if (told.has(key)) return;
+    told.add(key);
+    var p = document.createElement('p');
+    p.className = 'note';
+    p.setAttribute('data-line', key);
+    p.textContent = text[key];
+    document.getElementById('kel-lines').appendChild(p);
+    if (why) console.warn('kel: ' + why);
+    fit();
   }
 
   function push(kind, x, y, button, buttons, clicks, key, mods, repeat, wheel) {
@@ -148,6 +186,7 @@
     // Keys as the window hands them on: the ones the game knows by name, and
     // every other as "other", with Shift, Ctrl and Alt; a key held down is
     // one press, but for the arrows, which repeat.
+    var pressed = new Map();  // e.code -> the key its press was
     window.addEventListener('keydown', function (e) {
       gesture();
       if (e.isComposing) return;
@@ -161,7 +200,21 @@
       if (mine) e.preventDefault();
       var arrow = key === KEY.LEFT || key === KEY.RIGHT || key === KEY.UP || key === KEY.DOWN;
       if (e.repeat && !arrow) return;
+      // Its release is told by the key it pressed, whatever Shift does meanwhile.
+      if (key !== KEY.OTHER) pressed.set(e.code, key);
       push(KEY_DOWN, 0, 0, 0, 0, 1, key, mods, e.repeat);
+    });
+    window.addEventListener('keyup', function (e) {
+      if (!pressed.has(e.code)) return;
+      var key = pressed.get(e.code);
+      pressed.delete(e.code);
+      e.preventDefault();
+      push(KEY_UP, 0, 0, 0, 0, 1, key, 0, false);
+    });
+    // A key held as the page loses the keyboard is let go: no release comes.
+    window.addEventListener('blur', function () {
+      pressed.forEach(function (key) { push(KEY_UP, 0, 0, 0, 0, 1, key, 0, false); });
+      pressed.clear();
     });
 
     // The wheel over the window, in whole notches (a line or page wheel's,
@@ -179,148 +232,297 @@
       push(WHEEL, p[0], p[1], 0, held, 1, KEY.OTHER, 0, false, notches);
     }, { passive: false });
 
-    // The exit step, as when the window is closed.
+    // The exit step, as when the window is closed; what the game has not
+    // yet written goes to the storage at once, for the program may be in
+    // the middle of something it will not come back from.
     window.addEventListener('pagehide', function () {
-      if (running) push(QUIT, 0, 0, 0, 0, 1);
+      if (!running) return;
+      persistAll();
+      push(QUIT, 0, 0, 0, 0, 1);
     });
     window.addEventListener('pageshow', function (e) {
       // Back from the page cache after the game ended there: start afresh.
       if (e.persisted && !running) location.reload();
     });
+    // A hidden page is drawn whole again when it is seen.
     document.addEventListener('visibilitychange', function () {
       if (document.visibilityState === 'visible' && running) push(REDRAW, 0, 0, 0, 0, 1);
     });
   }
 
-  function scaleCanvas() {
-    // Each game pixel as a whole number of screen pixels: doubled on a
-    // screen of twice the density or more, as the desktop window is. A
-    // screen too narrow for that (a phone held upright) gets the window
-    // shrunk to its width instead.
+  // The window at the largest whole number of device pixels per game pixel
+  // that fits the view, room kept under it for the page's lines (and the
+  // touch buttons), on whole device pixels so no column is wider than the
+  // next; a view too small for even one device pixel a game pixel gets the
+  // window shrunk to fit.
+  function fit() {
     var dpr = window.devicePixelRatio || 1;
-    var n = Math.max(1, Math.floor(dpr + 0.25));
-    var w = W * n / dpr, room = document.documentElement.clientWidth - 16;
-    var k = room > 0 && w > room ? room / w : 1;
-    canvas.style.width = (w * k) + 'px';
-    canvas.style.height = (H * n / dpr * k) + 'px';
+    var vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+    var bar = document.getElementById('kel-bar');
+    var shown = !canvas.hidden;
+    var snap = function (v) { return Math.round(v * dpr) / dpr; };
+    var size = function (under) {
+      var rw = vw - 2 * MARGIN, rh = vh - 2 * MARGIN - under;
+      var n = Math.floor(Math.min(rw * dpr / W, rh * dpr / H) + 1e-6);
+      if (n >= 1) return [W * n / dpr, H * n / dpr];
+      var k = Math.max(0.05, Math.min(rw / W, rh / H));
+      return [W * k, H * k];
+    };
+    var place = function (wh, under) {
+      var left = snap(Math.max(0, (vw - wh[0]) / 2));
+      var top = snap(Math.max(shown ? MARGIN : 0, (vh - (shown ? wh[1] : 0) - under) / 2));
+      // Placed and scaled by a transform, not by its box: layout rounds
+      // places and sizes to 1/64 CSS pixel, and 760 device pixels at density
+      // 3 (or 730 from the left) are not one.
+      if (shown) canvas.style.transform = 'translate(' + left + 'px, ' + top + 'px) scale(' + wh[0] / W + ')';
+      var bw = Math.min(vw - 2 * MARGIN, Math.max(shown ? wh[0] : 0, 320));
+      bar.style.width = bw + 'px';
+      bar.style.left = (vw - bw) / 2 + 'px';
+      bar.style.top = (shown ? top + wh[1] : top) + 'px';
+    };
+    var wh = size(BAR);
+    place(wh, BAR);
+    // Lines that take more room than kept for them take it from the window.
+    var need = bar.offsetHeight;
+    if (shown && need > BAR) {
+      wh = size(need);
+      place(wh, need);
+    }
   }
 
-  // Records: every file of the records folder is kept in localStorage
-  // under its name, as base64 of its bytes. localStorage is written at
-  // once, so a record written by the exit step is kept even as the page goes.
+  // Records: each record of the records folder is kept in the browser's
+  // storage under its name, as base64 of its bytes.
   function toBase64(bytes) {
     var s = '';
     for (var i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     return btoa(s);
   }
-  function fromBase64(text) {
-    var s = atob(text), out = new Uint8Array(s.length);
+  // null when it is not base64.
+  function fromBase64(value) {
+    var s;
+    try { s = atob(String(value)); } catch (e) { return null; }
+    var out = new Uint8Array(s.length);
     for (var i = 0; i < s.length; ++i) out[i] = s.charCodeAt(i);
     return out;
   }
 
-  function loadRecords() {
-    FS.mkdir(RECORDS);
-    for (var i = 0; i < localStorage.length; ++i) {
-      var key = localStorage.key(i);
-      if (key.indexOf(STORE_PREFIX) !== 0) continue;
-      var name = key.substring(STORE_PREFIX.length);
-      if (!name || name.indexOf('/') >= 0 || name === '.' || name === '..') continue;
-      try {
-        FS.writeFile(RECORDS + '/' + name, fromBase64(localStorage.getItem(key)));
-        var st = FS.stat(RECORDS + '/' + name);
-        stored.set(name, st.mtime.getTime() + ' ' + st.size);
-      } catch (e) {
-        status('A stored record (' + name + ') could not be read: ' + e);
-      }
+  function isRecordName(name) { return RECORD_NAMES.indexOf(String(name).toLowerCase()) >= 0; }
+
+  // The browser's storage for the records; null when there is none
+  // (switched off: null; site data blocked: a SecurityError). A full one is
+  // found out at the first write it refuses (no probe write here: in a new
+  // profile that makes the storage, which costs the start dearly).
+  function openStorage() {
+    var s;
+    try { s = window.localStorage; } catch (e) {
+      tell('noStorage', 'the browser refuses its storage (' + (e && e.name || e) + '): no record is kept');
+      return null;
     }
+    if (!s) {
+      tell('noStorage', 'the browser has no storage for this page: no record is kept');
+      return null;
+    }
+    return s;
   }
 
-  function persist() {
-    var ok = true, names;
-    try { names = FS.readdir(RECORDS); } catch (e) { return false; }
-    var seen = new Set();
-    names.forEach(function (name) {
-      if (name === '.' || name === '..') return;
-      var path = RECORDS + '/' + name, st;
-      try { st = FS.stat(path); } catch (e) { return; }
-      if (!FS.isFile(st.mode)) return;
-      seen.add(name);
-      var sig = st.mtime.getTime() + ' ' + st.size;
-      if (stored.get(name) === sig) return;
-      try {
-        localStorage.setItem(STORE_PREFIX + name, toBase64(FS.readFile(path)));
-        stored.set(name, sig);
-      } catch (e) {
-        ok = false;
-      }
-    });
-    stored.forEach(function (sig, name) {
-      if (seen.has(name)) return;
-      try { localStorage.removeItem(STORE_PREFIX + name); stored.delete(name); } catch (e) { ok = false; }
-    });
-    if (!ok && !storageTold) {
-      storageTold = true;
-      status('This browser would not keep the records (save.dat, score.dat): they are lost when the page closes.');
+  // The stored records, read before the program starts. A stored record
+  // that is not base64 is told of and left in the storage as it is until
+  // the game writes that record.
+  function readStored() {
+    var found = [];
+    if (!store) return found;
+    var keys = [];
+    try {
+      for (var i = 0; i < store.length; ++i) keys.push(store.key(i));
+    } catch (e) {
+      tell('noStorage', 'the browser\'s storage cannot be read (' + (e && e.name || e) + ')');
+      return found;
     }
+    keys.forEach(function (key) {
+      if (typeof key !== 'string' || key.indexOf(STORE_PREFIX) !== 0) return;
+      var name = key.substring(STORE_PREFIX.length);
+      if (!isRecordName(name)) return;
+      var value = null;
+      try { value = store.getItem(key); } catch (e) { /* told below as unreadable */ }
+      var bytes = value === null ? null : fromBase64(value);
+      if (!bytes) {
+        held.add(name);
+        tell(name.toLowerCase() === 'save.dat' ? 'unreadableSave' : 'unreadableScore',
+          'the stored ' + name + ' is not a record; it stays as it is until the game writes ' + name);
+        return;
+      }
+      found.push([name, bytes]);
+      stored.set(name, value);
+    });
+    return found;
+  }
+
+  // The records folder, once the program's memory is there.
+  function fillFolder(found) {
+    FS.mkdir(RECORDS);
+    found.forEach(function (r) { FS.writeFile(RECORDS + '/' + r[0], r[1]); });
+  }
+
+  // Puts one record in the storage; false, and the player told, when the
+  // browser refuses it.
+  function keep(name, bytes) {
+    var value = toBase64(bytes);
+    if (stored.get(name) === value) return true;
+    if (!store) {
+      tell('noStorage');
+      return false;
+    }
+    try {
+      store.setItem(STORE_PREFIX + name, value);
+    } catch (e) {
+      tell('noStorage', 'the browser would not keep ' + name + ' (' + (e && e.name || e) + ')');
+      return false;
+    }
+    stored.set(name, value);
+    return true;
+  }
+
+  // Every record of the folder that differs from the stored one, but for
+  // those that could not be read (left until the game writes them). For
+  // what the game makes without writing (the empty records of a first
+  // start) and as the page goes.
+  function persistAll() {
+    var names, ok = true;
+    try { names = FS.readdir(RECORDS); } catch (e) { return true; }
+    names.forEach(function (name) {
+      if (!isRecordName(name) || held.has(name)) return;
+      var bytes;
+      try {
+        if (!FS.isFile(FS.stat(RECORDS + '/' + name).mode)) return;
+        bytes = FS.readFile(RECORDS + '/' + name);
+      } catch (e) { return; }
+      if (!keep(name, bytes)) ok = false;
+    });
     return ok;
+  }
+
+  // The record of the records folder that `path` names, or null.
+  function recordAt(path) {
+    var p = PATH.normalize(path.charAt(0) === '/' ? path : FS.cwd() + '/' + path);
+    var cut = p.lastIndexOf('/');
+    var name = p.substring(cut + 1);
+    return p.substring(0, cut) === RECORDS && isRecordName(name) ? name : null;
+  }
+
+  // The game writes a record by renaming its finished temporary file over
+  // it (src/core/records.cpp): the storage gets the bytes right then, before
+  // the rename, so a reload, a closed tab or a crash from there on keeps
+  // them, and a storage that refuses fails the write as a full disk does:
+  // the game tells the player, and the old record stays.
+  function watchWrites() {
+    var rename = FS.rename, close = FS.close;
+    FS.rename = function (from, to) {
+      var name = recordAt(to);
+      if (name !== null) {
+        if (!keep(name, FS.readFile(from))) throw new FS.ErrnoError(EIO);
+        held.delete(name);
+      }
+      return rename.call(FS, from, to);
+    };
+    // What is written without a rename (a missing record made empty) goes
+    // at the next wait.
+    FS.close = function (stream) {
+      if ((stream.flags & 3) !== 0 && stream.path && recordAt(stream.path) !== null) made = true;
+      return close.call(FS, stream);
+    };
+  }
+
+  function wakeWorker() {
+    if (waker === undefined) {
+      try { waker = new Worker('kel-wake.js'); } catch (e) { waker = null; }
+    }
+    return waker;
+  }
+
+  function registerWorker() {
+    if (!navigator.serviceWorker) return;
+    try {
+      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('kel: no offline copy: ' + e); });
+    } catch (e) { /* a page without a secure origin */ }
   }
 
   Module.kel = {
     // For the tests and the benchmark: presents, the pixels they sent,
-    // sounds started, and (when set to an array) every input event.
+    // sounds started, paced frames, when each stage of the start was
+    // reached, and (when set to an array) every input event.
     presents: 0,
     firstFrameAt: 0,
     area: 0,
     played: 0,
+    paced: 0,
+    hiddenFrames: 0,
+    marks: { script: performance.now() },
     trace: null,
+    language: lang,
     audioState: function () { return audio ? audio.state : 'none'; },
-    languages: function () {
-      var list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
-      return Array.prototype.map.call(list, function (l) { return String(l).replace(/-/g, '_'); }).join(':');
-    },
+    languages: function () { return languageList().join(':'); },
     take: function (out) {
       if (queue.length === 0) return 0;
       var e = queue.shift();
       for (var i = 0; i < 10; ++i) HEAP32[(out >> 2) + i] = e[i];
       return 1;
     },
+    // Until an input event or `ms` have passed. A hidden tab's own timers
+    // are slowed to once a second or less, so there a worker keeps the
+    // time: the clock counts on as in a window that is not in view.
     wait: function (ms) {
       if (queue.length) return Promise.resolve();
       return new Promise(function (resolve) {
-        var timer = ms >= 0 ? setTimeout(function () { wake = null; resolve(); }, ms) : null;
-        wake = function () { if (timer !== null) clearTimeout(timer); resolve(); };
+        var timer = null, w = null;
+        var finish = function () {
+          wake = null;
+          if (timer !== null) clearTimeout(timer);
+          if (w) { w.onmessage = null; w.postMessage(-1); }
+          resolve();
+        };
+        if (ms >= 0) {
+          timer = setTimeout(finish, ms);
+          if (document.hidden && (w = wakeWorker())) {
+            w.onmessage = finish;
+            w.postMessage(ms);
+          }
+        }
+        wake = finish;
       });
     },
     nextFrame: function () {
+      ++Module.kel.paced;
+      // Nobody sees a hidden page's frames: no pacing there.
+      if (document.hidden) return Promise.resolve();
       return new Promise(function (resolve) {
-        // A hidden page has no frames; the animation then goes on by time.
         var done = false, finish = function () { if (!done) { done = true; resolve(); } };
         requestAnimationFrame(finish);
         setTimeout(finish, 50);
       });
     },
     present: function (pixels, width, height, rects, count) {
-      if (!image || image.width !== width || image.height !== height) {
-        image = ctx.createImageData(width, height);
-        image32 = new Uint32Array(image.data.buffer);
+      // A hidden page draws nothing; it is drawn whole when seen again.
+      if (document.hidden) {
+        ++Module.kel.hiddenFrames;
+        return;
       }
-      // 0x00RRGGBB to the canvas's bytes R, G, B, A (a little-endian word).
-      var src = HEAPU32, dst = image32, base = pixels >> 2;
+      // The bytes are the canvas's already (web_backend.cpp), in the
+      // program's memory; a new view when that memory has grown.
+      if (!image || image.width !== width || image.height !== height || image.data.buffer !== HEAPU8.buffer ||
+          image.data.byteOffset !== pixels) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+      }
       for (var k = 0; k < count; ++k) {
         var r = (rects >> 2) + 4 * k;
         var rx = HEAP32[r], ry = HEAP32[r + 1], rw = HEAP32[r + 2], rh = HEAP32[r + 3];
-        for (var y = ry; y < ry + rh; ++y) {
-          var s = base + y * width + rx, d = y * width + rx, e = d + rw;
-          for (; d < e; ++d, ++s) {
-            var c = src[s];
-            dst[d] = 0xFF000000 | (c & 0xFF) << 16 | c & 0xFF00 | c >>> 16 & 0xFF;
-          }
-        }
         ctx.putImageData(image, 0, 0, rx, ry, rw, rh);
         Module.kel.area += rw * rh;
       }
-      if (!Module.kel.presents) Module.kel.firstFrameAt = performance.now();
+      if (!Module.kel.presents) {
+        Module.kel.firstFrameAt = performance.now();
+        // The offline copy is made once the game is on the screen.
+        setTimeout(registerWorker, 0);
+      }
       ++Module.kel.presents;
     },
     sound: function (wav, size) {
@@ -343,36 +545,57 @@
         sounds.set(wav, buffer);
         if (asked === stops) play(buffer);
       },
-        function () { status('A sound could not be played.'); });
+        function (e) { tell('sound', 'a sound could not be decoded: ' + e); });
     },
     stopSound: function () {
       ++stops;
       if (playing) { try { playing.stop(); } catch (e) {} }
       playing = null;
     },
-    show: function () { canvas.hidden = false; },
+    show: function () {
+      canvas.hidden = false;
+      fit();
+    },
     closed: function () {
       running = false;
+      canvas.hidden = true;
       document.getElementById('kel-closed').hidden = false;
+      fit();
       if (Module.kel.releaseLock) Module.kel.releaseLock();
     },
-    persist: persist,
+    // Before each wait: what was made without a write.
+    persist: function () {
+      if (!made) return;
+      made = false;
+      persistAll();
+    },
     releaseLock: null,
   };
 
-  // One copy: the first tab holds the lock for as long as it plays; a
-  // later one says so and leaves the records alone.
+  // One copy: 'mine' when this tab holds the lock for as long as it plays,
+  // 'taken' when another tab plays, 'refused' when the browser gives no
+  // lock at all (a sandboxed frame); then no record is read or kept, since
+  // another tab may be playing with them.
   function acquire() {
     return new Promise(function (resolve) {
       if (navigator.locks && navigator.locks.request) {
-        navigator.locks.request(LOCK_NAME, { ifAvailable: true }, function (lock) {
-          if (!lock) { resolve(false); return; }
-          resolve(true);
-          return new Promise(function (release) { Module.kel.releaseLock = release; });
+        var asked;
+        try {
+          asked = navigator.locks.request(LOCK_NAME, { ifAvailable: true }, function (lock) {
+            if (!lock) { resolve('taken'); return; }
+            resolve('mine');
+            return new Promise(function (release) { Module.kel.releaseLock = release; });
+          });
+        } catch (e) {
+          asked = Promise.reject(e);
+        }
+        Promise.resolve(asked).catch(function (e) {
+          tell('noStorage', 'no lock for the records (' + (e && e.name || e) + '): no record is read or kept');
+          resolve('refused');
         });
         return;
       }
-      if (!window.BroadcastChannel) { resolve(true); return; }
+      if (!window.BroadcastChannel) { resolve('mine'); return; }
       // Without locks: ask whether a tab plays already.
       var ch = new BroadcastChannel(LOCK_NAME), answered = false;
       ch.onmessage = function (e) {
@@ -380,30 +603,48 @@
         if (e.data === 'playing') answered = true;
       };
       ch.postMessage('playing?');
-      setTimeout(function () { resolve(!answered); }, 300);
+      setTimeout(function () { resolve(answered ? 'taken' : 'mine'); }, 300);
     });
   }
 
-  Module.preRun = (Module.preRun || []).concat([function () {
-    canvas = document.getElementById('kel');
+  // Once kel.js has run to its end, so kel.wasm's compiling starts first:
+  // the page in the game's language, laid out; the lock, then the records
+  // from the storage (whose first reading is slow), while kel.wasm is
+  // fetched and compiled off this thread.
+  var prepared = Promise.resolve().then(function () {
+    document.documentElement.lang = lang.replace('_', '-');
+    document.querySelector('#kel-closed span').textContent = text.closed;
+    document.querySelector('#kel-closed a').textContent = text.again;
     ctx = canvas.getContext('2d');
-    scaleCanvas();
-    window.addEventListener('resize', scaleCanvas);
+    fit();
+    window.addEventListener('resize', fit);
+    return acquire();
+  }).then(function (got) {
+    Module.kel.marks.locked = performance.now();
+    if (got === 'taken') {
+      tell('second');
+      return null;  // the program never starts here
+    }
+    if (got === 'mine') store = openStorage();
+    return readStored();
+  });
+
+  Module.preRun = (Module.preRun || []).concat([function () {
+    Module.kel.marks.instantiated = performance.now();
     addRunDependency('kel-lock');
-    acquire().then(function (mine) {
-      if (!mine) {
-        document.getElementById('kel-second').hidden = false;
-        return;  // the program never starts here
-      }
-      loadRecords();
+    prepared.then(function (found) {
+      if (!found) return;
+      fillFolder(found);
+      watchWrites();
       listen();
       running = true;
       removeRunDependency('kel-lock');
     });
   }]);
+  Module.onRuntimeInitialized = function () { Module.kel.marks.main = performance.now(); };
   Module.printErr = function (text) { console.warn(text); };
   Module.onAbort = function (what) {
     running = false;
-    status('Kel stopped with an error (' + what + '). Reload the page to play again; the records are as last written.');
+    tell('stopped', 'stopped: ' + what);
   };
 })();

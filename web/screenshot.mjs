@@ -8,7 +8,7 @@ const { server, url } = await startServer(build);
 const { browser, profile } = await launch();
 try {
   const page = await browser.newPage();
-  await page.setViewport({ width: 480, height: 440, deviceScaleFactor: 1 });
+  await page.setViewport({ width: 480, height: 470, deviceScaleFactor: 1 });
   await page.goto(url);
   await page.waitForFunction(() => window.Module && Module.kel && Module.kel.presents > 0);
   const r = await page.evaluate(() => {

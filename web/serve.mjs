@@ -1,16 +1,28 @@
 // Serves a folder on 127.0.0.1 only: `node web/serve.mjs DIR [PORT]`
-// (`make serve-web`). The browser tests start it on a free port.
+// (`make serve-web`). The browser tests start it on a free port. Every
+// answer carries the strict policy the page is made to run under, and a
+// file with a compressed copy beside it (made by web/finish.mjs) goes out
+// compressed to a browser that takes it.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+export const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
-  '.wasm': 'application/wasm', '.png': 'image/png', '.json': 'application/json',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.json': 'application/json', '.css': 'text/css',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 
-export function serve(dir, port = 0) {
+// The copies a browser takes, best first.
+function encodings(req) {
+  const accepted = String(req.headers['accept-encoding'] || '').split(',').map((e) => e.trim().split(';')[0]);
+  return [['br', '.br'], ['gzip', '.gz']].filter(([name]) => accepted.includes(name));
+}
+
+export function serve(dir, port = 0, { policy = POLICY, compressed = false } = {}) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     let rel;
@@ -26,21 +38,35 @@ export function serve(dir, port = 0) {
       res.writeHead(403).end();
       return;
     }
-    fs.readFile(file, (err, data) => {
+    const headers = { 'Cache-Control': 'no-store', 'X-Content-Type-Options': 'nosniff' };
+    if (policy) headers['Content-Security-Policy'] = policy;
+    let send = file, encoding = null;
+    for (const [name, ext] of compressed ? encodings(req) : []) {
+      if (fs.existsSync(file + ext)) {
+        send = file + ext;
+        encoding = name;
+        break;
+      }
+    }
+    fs.readFile(send, (err, data) => {
       if (err) {
-        res.writeHead(404, { 'Content-Type': 'text/html; charset=utf-8' }).end('<!doctype html><title>Not found</title>');
+        res.writeHead(404, { ...headers, 'Content-Type': 'text/html; charset=utf-8' })
+          .end('<!doctype html><title>Not found</title>');
         return;
       }
-      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-        'Cache-Control': 'no-store' });
-      res.end(data);
+      headers['Content-Type'] = TYPES[path.extname(file)] || 'application/octet-stream';
+      headers.Vary = 'Accept-Encoding';
+      if (encoding) headers['Content-Encoding'] = encoding;
+      res.writeHead(200, headers);
+      res.end(req.method === 'HEAD' ? undefined : data);
     });
   });
   return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const dir = process.argv[2] || 'build-web';
-  const port = Number(process.argv[3] || 8019);
-  serve(dir, port).then((s) => console.log(`Kel: http://127.0.0.1:${s.address().port}/`));
+  const args = process.argv.slice(2).filter((a) => a !== '--compressed');
+  const dir = args[0] || 'build-web';
+  const port = Number(args[1] || 8019);
+  serve(dir, port, { compressed: process.argv.includes('--compressed') }).then((s) => console.log(`Kel: http://127.0.0.1:${s.address().port}/`));
 }

@@ -220,6 +220,12 @@ def main():
             flat = over(rows, [[I.rgb(I.SKY_SMALL)] * w for _ in range(h)])
             ipal = R.make_palette(R.histogram(flat), 16)
             R.write_bmp8(os.path.join(root, "assets", "icon32.bmp"), w, h, R.remap(flat, ipal), ipal)
+    # The browser page's icons: 192 as the set draws it, and 512 for masks.
+    for size in I.WEB_SIZES:
+        w, h, rows = render(work, "icon-%d" % size, I.scalable(size), size, size)
+        R.write_png(os.path.join(icon_dir, "%s-%d.png" % (I.APP_ID, size)), w, h, rows, alpha=True)
+    w, h, rows = render(work, "icon-maskable", I.scalable(512, maskable=True), 512, 512)
+    R.write_png(os.path.join(icon_dir, "%s-maskable-512.png" % I.APP_ID), w, h, rows, alpha=True)
     for name, svg in ((I.APP_ID, I.scalable()), (I.APP_ID + "-symbolic", I.symbolic())):
         with open(os.path.join(icon_dir, name + ".svg"), "w") as f:
             f.write(svg)

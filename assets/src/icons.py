@@ -12,6 +12,8 @@ from pictures import n
 
 APP_ID = "io.kel.Kel"
 SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
+# The browser page's: what an installed web app is shown at.
+WEB_SIZES = (192,)
 SKY_TOP, SKY_LOW = "#0A1030", "#1E2C66"
 SKY_SMALL = "#111B48"
 SHADOW = "#0A1030"
@@ -95,9 +97,11 @@ def sleigh_silhouette(weight):
     return "".join(out)
 
 
-def scalable(size=256):
+def scalable(size=256, maskable=False):
     """The full drawing on a 256 square: sky, stars, moon, silhouette, trail and snow.
-    Rendered small (48, 64) its thin strokes are drawn heavier, so they stay dark."""
+    Rendered small (48, 64) its thin strokes are drawn heavier, so they stay dark.
+    maskable: the sky and snow to every edge and the picture drawn smaller, inside
+    the middle circle that a launcher's mask of any shape leaves whole."""
     weight = {48: 1.7, 64: 1.4}.get(size, 1.0)
     defs = ('<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
             '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>'
@@ -109,8 +113,14 @@ def scalable(size=256):
             '<stop offset="1" stop-color="#FFE070" stop-opacity="0"/></radialGradient>'
             '<clipPath id="tile"><rect x="8" y="8" width="240" height="240" rx="36"/></clipPath>'
             % (SKY_TOP, SKY_LOW, MOON_IN, MOON, MOON_RIM))
-    body = ['<rect x="8" y="8" width="240" height="240" rx="36" fill="url(#sky)"/>',
+    if maskable:
+        defs = defs.replace('<rect x="8" y="8" width="240" height="240" rx="36"/>',
+                            '<rect width="256" height="256"/>')
+    body = ['<rect width="256" height="256" fill="url(#sky)"/>' if maskable else
+            '<rect x="8" y="8" width="240" height="240" rx="36" fill="url(#sky)"/>',
             '<g clip-path="url(#tile)">']
+    if maskable:
+        body.append('<g transform="translate(128 128) scale(0.74) translate(-128 -128)">')
     for x, y, s in ((38, 46, 7), (70, 26, 4), (214, 40, 6), (34, 120, 4), (226, 102, 4)):
         body.append(star(x, y, s, "#FFFFFF"))
     body.append('<circle cx="132" cy="118" r="102" fill="url(#halo)"/>')
@@ -122,12 +132,15 @@ def scalable(size=256):
     for i, (x, y, s) in enumerate(((214, 134, 7), (226, 146, 5.5), (236, 160, 6.5), (230, 176, 4.5),
                                    (242, 186, 5))):
         body.append(star(x, y, s, TRAIL[i % 3]))
+    if maskable:
+        body.append('</g>')
     # snow along the bottom
     body.append('<path d="M0 222 Q60 196 130 214 Q190 228 256 204 L256 256 L0 256 Z" fill="%s"/>' % SNOW_SHADE)
     body.append('<path d="M0 230 Q70 206 140 224 Q200 238 256 218 L256 256 L0 256 Z" fill="%s"/>' % SNOW)
     body.append('</g>')
-    body.append('<rect x="9.5" y="9.5" width="237" height="237" rx="34.5" fill="none" stroke="#000000" '
-                'stroke-opacity="0.35" stroke-width="3"/>')
+    if not maskable:
+        body.append('<rect x="9.5" y="9.5" width="237" height="237" rx="34.5" fill="none" stroke="#000000" '
+                    'stroke-opacity="0.35" stroke-width="3"/>')
     return svg(256, "".join(body), defs)
 
 

@@ -121,7 +121,8 @@ std::string VersionText() {
 std::string HelpText() {
   return UsageText() +
          "A winter-holiday tile puzzle. Choose a picture in the tray, press Start, and\n"
-         "put its sixteen tiles back on the board, each the right way round.\n"
+         "put its sixteen tiles back on the board, each the right way round. In the\n"
+         "game, F1 shows how to play.\n"
          "\n"
          "Options:\n"
          "  -h, --help      show this help and exit\n"
@@ -144,6 +145,9 @@ std::string HelpText() {
          "  L               the Load menu\n"
          "  Q, Ctrl+Q       the End menu (before a game: quit)\n"
          "  Up, Down, Enter in a menu: choose a row\n"
+         "  F1, ?           the help, in the game's language\n"
+         "  I (held)        the whole picture over the board, while held\n"
+         "  M               every sound off, or on again\n"
          "  Ctrl+Plus, Ctrl+Minus  the window a whole multiple larger or smaller\n"
          "  Ctrl+0          the window at the screen's own size\n"
          "\n"

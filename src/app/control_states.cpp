@@ -48,6 +48,8 @@ void Game::ApplyControls(Controls c) {
     set(row.strip, [this](bool on) { PicSel[0]->Enabled = on; });
     set(row.clock, [this](bool on) { TimTime.SetEnabled(on); });
     set(row.animation, [this](bool on) { TimAnimation.SetEnabled(on); });
+    // The keyboard's focus follows what answers now.
+    PlaceFocus();
     return;
   }
 }

@@ -6,6 +6,7 @@
 #include "app/draw.h"
 #include "app/message_box.h"
 #include "core/records.h"
+#include "platform/host/i18n.h"
 #include "platform/host/resources.h"
 #include "platform/gfx/text.h"
 #include "render/scenes.h"
@@ -17,8 +18,14 @@ using platform::Rop;
 const char kDefaultFace[] = "Open Sans Condensed";
 const char kCredit[] = "A winter puzzle by the Kel team";
 
+const char* TextFace() { return platform::CjkTexts() ? kJapaneseFace : platform::kLatinFace; }
+
 Game::Game(platform::Ui& u, std::filesystem::path folder)
-    : ui(u), Folder(std::move(folder)), TimTime(u, "TimTime"), TimAnimation(u, "TimAnimation") {
+    : ui(u),
+      Folder(std::move(folder)),
+      TimTime(u, "TimTime"),
+      TimAnimation(u, "TimAnimation"),
+      TimNotice(u, "TimNotice") {
   BuildControls();
 }
 
@@ -135,7 +142,8 @@ void Game::BuildControls() {
   Hsr01.Scroll = scroll;
   ui.OnUnload = [this] { Unload(); };
   BuildKeyboard();
-  ui.UseMessageBox(std::make_unique<MessageBoxView>(platform::Font{kJapaneseFace, 12, false}));
+  BuildAids();
+  ui.UseMessageBox(std::make_unique<MessageBoxView>(platform::Font{TextFace(), 12, false}));
 }
 
 int Game::FontSize(double n) const {
@@ -169,7 +177,7 @@ void Game::Main() {
   platform::SetTextTwipsPerPixel(twipsX_);
 
   // Skin.
-  picform.SetPicture(platform::LoadBitmapResource(s.AssetBase + 2));
+  picform.SetPicture(platform::DecodeBitmapResource(s.AssetBase + 2));
   if (picform.Image.Empty()) picform.Resize(platform::Ui::kWidth, platform::Ui::kHeight);
 
   if (s.SaveRec.Version == 0) Lblbutton[2]->Enabled = false;

@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "app/help.h"
 #include "app/layout.h"
+#include "app/notice.h"
 #include "core/settings.h"
 #include "core/state.h"
 #include "platform/host/backend.h"
@@ -44,12 +46,20 @@ enum class Controls {
 // a damaged file.
 enum class SaveLoadResult { Saved, NotSaved, Loaded, Damaged };
 
-// The face every text on the menus and the version line is printed in.
+// The face the version line and the clock are printed in, and the menus and
+// messages in Japanese and Chinese.
 using platform::kJapaneseFace;
+// The face of the menus, the messages and the help: the Japanese face, or
+// for a translation into a language written in an alphabet, one that has
+// its punctuation.
+const char* TextFace();
 // The window's default face (tray slots and the clear screen).
 extern const char kDefaultFace[];
 // The one-line credit under the version.
 extern const char kCredit[];
+// The size of the title screen's texts, in points at 15 twips per pixel;
+// they are printed in the Japanese face.
+constexpr double kTitlePoints = 9;
 
 // The step a key takes the window's size by with Ctrl (+1 larger, -1
 // smaller, 0 the screen's own); nothing for any other key.
@@ -90,6 +100,14 @@ class Game {
   // tray's strip (so it scrolls and is cut with the slots).
   platform::FocusFrame FocusFrame{"FocusFrame"};
   platform::FocusFrame TrayFocusFrame{"TrayFocusFrame"};
+  // What a player may call up at any time (player_aids.cpp): the help over
+  // the window, the whole picture over the board while I is held, and a
+  // short notice over the board (the sound switched off or on) that
+  // TimNotice takes away again.
+  HelpView Help;
+  platform::SurfaceView Goal{"Goal"};
+  NoticeView Notice;
+  platform::Timer TimNotice;
 
   // Lets a tick redraw only what the animation changed.
   render::ComposeMemo composeMemo;
@@ -128,12 +146,23 @@ class Game {
   // (-1) or back to the screen's own (0), remembered.
   void StepScale(int step);
   const kel::Focus& KeyFocus() const { return focus_; }
-  bool FocusShown() const { return focusShown_; }
+  // Whether the focus frame is drawn: the keys are in use, no menu is up
+  // and something answers where it is.
+  bool FocusShown() const { return FocusFrame.Visible || TrayFocusFrame.Visible; }
   int MenuRow() const { return menuRow_; }
+  // The help, the look at the goal and the sound (player_aids.cpp).
+  void OpenHelp();
+  void CloseHelp();
+  // Shows the goal over the board, only while a game is played; false hides it.
+  void ShowGoal(bool show);
+  void ToggleSound();
 
  private:
   void BuildControls();
   void BuildKeyboard();
+  void BuildAids();
+  // The keys the help, the goal and the sound answer to; true when taken.
+  bool AidKey(const platform::InputEvent& ev);
   void MenuKey(const platform::InputEvent& ev);
   void PressAtFocus(int button);
   void PressHotSpot(int index);

@@ -80,7 +80,22 @@ void Game::TrayWheel(int notches) {
 }
 
 void Game::PlaceFocus() {
-  const bool show = focusShown_ && !MenuOpen();
+  bool show = focusShown_ && !MenuOpen();
+  if (show) {
+    // Never over what does not answer (a board at picture choice, a game
+    // stopped at its clear): the focus goes where a key can act, or hides.
+    kel::FocusAnswers a;
+    bool anyButton = false;
+    for (const auto& b : Lblbutton) anyButton = anyButton || b->EffectivelyEnabled();
+    a.area = {PicMain.EffectivelyEnabled(), PicSel[0]->EffectivelyEnabled(), anyButton};
+    for (int k = 0; k < 16; ++k) a.slots[k] = PicBox[k]->EffectivelyEnabled();
+    const kel::Focus was = focus_;
+    show = kel::FocusWhereItActs(focus_, a);
+    if (focus_.area == kel::Focus::Tray && (was.area != focus_.area || was.index != focus_.index)) {
+      // Shown whole; the bar's change places the frame again.
+      Hsr01.SetValue(kel::ScrollToShow(focus_.index, Hsr01.Value(), kFocusLayout));
+    }
+  }
   const bool tray = focus_.area == kel::Focus::Tray;
   FocusFrame.Visible = show && !tray;
   TrayFocusFrame.Visible = show && tray;
@@ -108,11 +123,17 @@ void Game::PressHotSpot(int index) {
 }
 
 void Game::KeyDown(const InputEvent& ev) {
+  // A release matters only to the look at the goal, which lasts while I is held.
+  if (ev.kind == InputEvent::KeyUp) {
+    if (ev.key == platform::kKeyI) ShowGoal(false);
+    return;
+  }
   // Alt, and Ctrl with anything but Q and the window's size, are the
   // desktop's.
   if (ev.mods & platform::kModAlt) return;
   if (const std::optional<int> step = ZoomStep(ev.key)) {
-    // In any mode; not while a press is held, which would lose its anchor.
+    // In any mode and over the help, which is drawn again at the new size;
+    // not while a press is held, which would lose its anchor.
     if ((ev.mods & platform::kModCtrl) && !ev.repeat && !ui.Captured()) StepScale(*step);
     return;
   }
@@ -120,6 +141,7 @@ void Game::KeyDown(const InputEvent& ev) {
   if (ev.key == platform::kKeyOther) return;
   // A key never joins a press of the mouse's.
   if (ui.Captured()) return;
+  if (AidKey(ev)) return;
   if (MenuOpen()) {
     MenuKey(ev);
     return;

@@ -43,6 +43,7 @@ void Game::OpenMenu(int button, const char* const* items, int count, uint8_t mod
   o.BackColor = platform::kBlack;
   o.Clear();
   o.ForeColor = platform::kWhite;
+  o.TextFont.Face = TextFace();
   for (int k = 0; k < count; ++k) PrintAt(o, kMenuTextX, MenuRowTop(k), platform::Tr(items[k]));
   Work(0).Move(kBoard.x, kBoard.y, kBoard.w, kBoard.h);
   Work(0).Visible = true;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app/skin_style.h"
 #include "platform/gfx/text.h"
+#include "platform/gfx/text_wrap.h"
 #include "platform/host/i18n.h"
 
 namespace kel::app {
@@ -18,72 +20,12 @@ using platform::Tr;
 
 namespace {
 
-// The skin's colours: brick for the caption bar, snow for the body, the
-// buttons' white caps with their cold blue shade.
-constexpr Color kOutline = Rgb(0x5A, 0x3A, 0x1E);
-constexpr Color kBrick = Rgb(0xC8, 0xA0, 0x70);
-constexpr Color kBrickLight = Rgb(0xE0, 0xBE, 0x8C);
-constexpr Color kBrickDark = Rgb(0x8C, 0x6A, 0x44);
-constexpr Color kSnow = Rgb(0xFF, 0xFF, 0xFF);
-constexpr Color kSnowShade = Rgb(0xD8, 0xE4, 0xF0);
-constexpr Color kSnowDeep = Rgb(0xA8, 0xB8, 0xCC);
-constexpr Color kInk = Rgb(0x2A, 0x1A, 0x10);
+using namespace skin;
 
-constexpr int kRadius = 6;
 constexpr int kBarH = 20;
 constexpr int kPadX = 24;
 constexpr int kButtonW = 72, kButtonH = 24;
 constexpr int kMinW = 200;
-
-// Whether (x, y) lies in a w x h rectangle with corners rounded by r.
-bool InRounded(int x, int y, int w, int h, int r) {
-  if (x < 0 || y < 0 || x >= w || y >= h) return false;
-  int cx = x < r ? r : x >= w - r ? w - r - 1 : x;
-  int cy = y < r ? r : y >= h - r ? h - r - 1 : y;
-  int dx = x - cx, dy = y - cy;
-  return dx * dx + dy * dy <= r * r;
-}
-
-// The length of the UTF-8 character that starts with byte c (1 for a
-// stray byte, which the renderer then copes with).
-size_t CharLen(unsigned char c) {
-  if (c >= 0xF0 && c <= 0xF4) return 4;
-  if (c >= 0xE0) return c <= 0xEF ? 3 : 1;
-  if (c >= 0xC2) return 2;
-  return 1;
-}
-
-int TextWidth(const Font& f, const std::string& s) { return RenderText(f, s).Width; }
-
-// Breaks text at its newlines and wherever a line would pass maxW pixels,
-// between characters (Japanese has no spaces to break at).
-std::vector<std::string> Wrap(const Font& f, const std::string& text, int maxW) {
-  std::vector<std::string> out;
-  std::string line;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == '\n') {
-      out.push_back(line);
-      line.clear();
-      ++i;
-      continue;
-    }
-    size_t n = std::min(CharLen(static_cast<unsigned char>(text[i])), text.size() - i);
-    std::string next = line + text.substr(i, n);
-    if (!line.empty() && TextWidth(f, next) > maxW) {
-      out.push_back(line);
-      line = text.substr(i, n);
-    } else {
-      line = std::move(next);
-    }
-    i += n;
-  }
-  if (!line.empty() || out.empty()) out.push_back(line);
-  return out;
-}
-
-void Mask(Surface& s, int x, int y, const TextImage& img, Color c) {
-  platform::PaintMask(s, x, y, img.Width, img.Height, img.Mask, c);
-}
 
 }  // namespace
 
@@ -91,7 +33,8 @@ void MessageBoxView::Set(const std::string& text, int windowW, int windowH) {
   caption_ = Tr(N_("Kel"));
   pressed_ = false;
   const int maxBoxW = std::max(kMinW, windowW - 16 - kShadow);
-  lines_ = Wrap(font_, text, maxBoxW - 2 * kPadX);
+  lines_ = platform::WrapText(text, maxBoxW - 2 * kPadX,
+                              [this](const std::string& s) { return platform::TextWidth(font_, s); });
   int textW = 0;
   for (const auto& l : lines_) textW = std::max(textW, TextWidth(font_, l));
   const int lineH = std::max(RenderText(font_, "M").Height, 12);
@@ -112,40 +55,20 @@ void MessageBoxView::SetPressed(bool pressed) {
 void MessageBoxView::Draw() {
   ++version_;
   const int w = Width - kShadow, h = Height - kShadow;
-  image_.Resize(w, h, kSnow);
-  inside_.assign(static_cast<size_t>(w) * h, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (!InRounded(x, y, w, h, kRadius)) continue;
-      inside_[static_cast<size_t>(y) * w + x] = 1;
-      Color c = kSnow;
-      if (!InRounded(x - 1, y - 1, w - 2, h - 2, kRadius - 1)) {
-        c = kOutline;
-      } else if (y < kBarH) {
-        c = y == 1 ? kBrickLight : y == kBarH - 1 ? kBrickDark : kBrick;
-      } else if (y >= h - 3) {
-        c = kSnowShade;  // the snow's shade along the foot
-      }
-      image_.Set(x, y, c);
-    }
+  DrawCard(image_, w, h, kBarH, inside_);
 
   // The caption in white with a dark rim, as on the button faces.
   Font bold = font_;
   bold.Bold = true;
   bold.Size = font_.Size * 0.85;
-  const TextImage& cap = RenderText(bold, caption_);
-  const int cx = 10, cy = (kBarH - cap.Height) / 2;
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx)
-      if (dx || dy) Mask(image_, cx + dx, cy + dy, RenderText(bold, caption_), kBrickDark);
-  Mask(image_, cx, cy, RenderText(bold, caption_), kSnow);
+  DrawCaption(image_, 10, kBarH, bold, caption_);
 
   // The text, each line centred.
   const int lineH = std::max(RenderText(font_, "M").Height, 12);
   int y = kBarH + 16;
   for (const auto& l : lines_) {
     const TextImage& img = RenderText(font_, l);
-    Mask(image_, (w - img.Width) / 2, y, img, kInk);
+    Ink(image_, (w - img.Width) / 2, y, img, kInk);
     y += lineH;
   }
 
@@ -165,8 +88,8 @@ void MessageBoxView::Draw() {
       image_.Set(b.x + xx, b.y + yy, c);
     }
   const TextImage& ok = RenderText(bold, Tr(N_("OK")));
-  Mask(image_, b.x + (b.w - ok.Width) / 2 + shift, b.y + (b.h - ok.Height) / 2 + shift,
-       RenderText(bold, Tr(N_("OK"))), kInk);
+  Ink(image_, b.x + (b.w - ok.Width) / 2 + shift, b.y + (b.h - ok.Height) / 2 + shift,
+      RenderText(bold, Tr(N_("OK"))), kInk);
 }
 
 void MessageBoxView::AddPaintState(platform::PaintState& st) const {
@@ -189,7 +112,7 @@ void MessageBoxView::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip)
         // Half as bright beneath the shadow; what lies there was painted
         // afresh just before, so it darkens only once.
         Color c = frame.At(fx, fy);
-        frame.Set(fx, fy, (c >> 1) & 0x7F7F7F);
+        frame.Set(fx, fy, Dimmed(c));
       }
     }
   }

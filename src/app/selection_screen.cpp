@@ -21,9 +21,9 @@ void Game::PrepareSelection(int arg) {
   platform::Surface& work0 = Work(0).Image;
   platform::Surface& work3 = Work(3).Image;
   if (arg == 0) {
-    Work(3).SetPicture(platform::LoadBitmapResource(s.AssetBase + 3));
+    Work(3).SetPicture(platform::DecodeBitmapResource(s.AssetBase + 3));
     BitBlt(work0, 10, 35, 235, 157, work3, 0, 0, Rop::Copy);
-    work0.TextFont.Size = FontSize(9);
+    work0.TextFont = platform::Font{kJapaneseFace, static_cast<double>(FontSize(kTitlePoints)), false};
     PrintAt(work0, 65, 225, "'");
     work0.ForeColor = Rgb(0, 255, 255);
     PrintAt(work0, 70, 225, "K");

@@ -4,7 +4,7 @@
 
 namespace kel {
 
-void DealPieces(State& s, platform::Random& rng, uint64_t clock) { DealPiecesWith(s, rng, clock); }
+void DealPieces(State& s, Random& rng, uint64_t clock) { DealPiecesWith(s, rng, clock); }
 
 uint8_t FlipMirror(uint8_t mirror, int hotspot) {
   if (hotspot == 4) return static_cast<uint8_t>(mirror ^ 1);

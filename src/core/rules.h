@@ -8,14 +8,14 @@
 #include <string>
 
 #include "core/state.h"
-#include "platform/host/random.h"
+#include "core/random.h"
 
 namespace kel {
 
 // The tile part of the deal: every tile off the board, a random orientation
 // each, scattered over the sixteen tray slots by rejection. Does not yield,
 // so no input can act on a half-dealt table.
-void DealPieces(State& s, platform::Random& rng, uint64_t clock);
+void DealPieces(State& s, Random& rng, uint64_t clock);
 
 // The same over any generator with Reseed(clock) and Next() in [0, 1); tests
 // use it to show that a generator whose reseeds make tiles alike is noticed.

@@ -36,7 +36,12 @@ class Fd {
   int fd_;
 };
 
-std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+std::string Quoted(const fs::path& p) {
+  std::string q = "\"";  // (appended: gcc 12 at -O3 misreads "\"" + string)
+  q += p.string();
+  q += '"';
+  return q;
+}
 
 std::string Failed(const char* what, const fs::path& p, int err) {
   return std::string("cannot ") + what + " " + Quoted(p) + ": " + std::strerror(err);

@@ -122,4 +122,27 @@ Focus MoveFocus(const Focus& in, FocusMove move, int scroll, const FocusLayout& 
   return f;
 }
 
+bool FocusWhereItActs(Focus& f, const FocusAnswers& a) {
+  auto nearestSlot = [&](int k) {
+    for (int d = 0; d < 16; ++d)
+      for (int s : {k - d, k + d})
+        if (s >= 0 && s < 16 && a.slots[s]) return s;
+    return -1;
+  };
+  auto answers = [&](Focus::Area area) {
+    return a.area[area] && (area != Focus::Tray || nearestSlot(0) >= 0);
+  };
+  if (answers(f.area)) {
+    if (f.area == Focus::Tray) f = Go(f, Focus::Tray, nearestSlot(Clamp(f.index, 0, 15)));
+    return true;
+  }
+  for (Focus::Area area : {Focus::Tray, Focus::Buttons, Focus::Board}) {
+    if (!answers(area)) continue;
+    const int at = f.last[area];
+    f = Go(f, area, area == Focus::Tray ? nearestSlot(Clamp(at, 0, 15)) : at);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace kel

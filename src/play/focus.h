@@ -32,6 +32,18 @@ struct FocusLayout {
 // `scroll` is the tray's scroll value (the strip's left edge is at -scroll).
 Focus MoveFocus(const Focus& f, FocusMove move, int scroll, const FocusLayout& at);
 
+// What answers a click now: each area as a whole, and in the tray each slot.
+struct FocusAnswers {
+  std::array<bool, 3> area = {true, true, true};  // by Focus::Area
+  std::array<bool, 16> slots{};
+};
+
+// The focus moved to where a key can act: where it is when its area
+// answers (in the tray, the nearest slot that does), else its last place in
+// the tray, the buttons or the board, the first of them that answers. False,
+// and the focus as it was, when nothing answers.
+bool FocusWhereItActs(Focus& f, const FocusAnswers& a);
+
 // The scroll value that shows slot k whole with its frame's margins, as
 // near the present one as may be.
 int ScrollToShow(int slot, int scroll, const FocusLayout& at);

@@ -215,7 +215,7 @@ bool SetupScene(State& s, platform::PictureBox& work3, platform::PictureBox& wor
 }
 
 void SceneStep(State& s, Surface& frame, const Surface& work3, const Surface& work4, const Surface& work5,
-               platform::Random& rng) {
+               Random& rng) {
   auto uniform = [&rng] { return rng.Next(); };
   Step(s, frame, work3, work4, work5, uniform);
 }

@@ -6,7 +6,7 @@
 
 #include "core/state.h"
 #include "platform/forms/controls.h"
-#include "platform/host/random.h"
+#include "core/random.h"
 #include "platform/gfx/surface.h"
 
 namespace kel::render {
@@ -26,7 +26,7 @@ bool SetupScene(State& s, platform::PictureBox& work3, platform::PictureBox& wor
 // when the scene calls for it, redraws the frame. Motion is counted in
 // ticks, so a late tick slows the picture and never skips a step.
 void SceneStep(State& s, platform::Surface& frame, const platform::Surface& work3,
-               const platform::Surface& work4, const platform::Surface& work5, platform::Random& rng);
+               const platform::Surface& work4, const platform::Surface& work5, Random& rng);
 
 // The same with the uniform draws in [0, 1) taken from `uniform`, in the
 // order the steps make them.

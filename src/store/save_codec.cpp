@@ -52,7 +52,7 @@ std::string BuildPieceText(const std::array<PieceRec, 16>& pieces) {
   return text;
 }
 
-std::string EncodeState(const std::array<PieceRec, 16>& pieces, platform::Random& rng, uint64_t clock) {
+std::string EncodeState(const std::array<PieceRec, 16>& pieces, Random& rng, uint64_t clock) {
   const std::string salt = MakeSalt(rng, clock);
   const CipherKey key = DeriveKey(salt);
   std::string text = BuildPieceText(pieces);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/state.h"
-#include "platform/host/random.h"
+#include "core/random.h"
 
 namespace kel {
 
@@ -20,7 +20,7 @@ constexpr size_t kHalfPieceText = 144;
 std::string BuildPieceText(const std::array<PieceRec, 16>& pieces);
 
 // The stored text: scrambled characters 1-144, the salt, scrambled 145-288.
-std::string EncodeState(const std::array<PieceRec, 16>& pieces, platform::Random& rng, uint64_t clock);
+std::string EncodeState(const std::array<PieceRec, 16>& pieces, Random& rng, uint64_t clock);
 
 enum class LoadResult { Ok, Damaged };
 

@@ -13,7 +13,7 @@ int32_t Mod(int64_t v, int32_t m) {
   return static_cast<int32_t>(r < 0 ? r + m : r);
 }
 
-int DrawInt(platform::Random& rng, int n) {
+int DrawInt(Random& rng, int n) {
   const int v = static_cast<int>(std::floor(rng.Next() * n));
   return v < 0 ? 0 : (v >= n ? n - 1 : v);
 }
@@ -64,7 +64,7 @@ CipherKey DeriveKey(const std::string& salt) {
   return CipherKey{r, a, b};
 }
 
-std::string MakeSalt(platform::Random& rng, uint64_t clock) {
+std::string MakeSalt(Random& rng, uint64_t clock) {
   rng.Reseed(clock);
   const int length = 8 + DrawInt(rng, 4);
   std::string salt;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host/random.h"
+#include "core/random.h"
 
 namespace kel {
 
@@ -46,6 +46,6 @@ inline constexpr int32_t kKeyAdd[3] = {211, 571, 89};
 CipherKey DeriveKey(const std::string& salt);
 
 // Reseeds from the clock, then 8 to 11 letters, each A-Z or a-z.
-std::string MakeSalt(platform::Random& rng, uint64_t clock);
+std::string MakeSalt(Random& rng, uint64_t clock);
 
 }  // namespace kel

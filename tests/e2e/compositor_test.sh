@@ -6,17 +6,19 @@
 # Wayland driver, or through the compositor's XWayland. The start screen
 # equals kel-script's pixel for pixel; a drag by the brick frame moves the
 # window by as much; clicks and keys play (a thumbnail chosen, Start by its
-# key); a second start exits at once and leaves the first running; Q opens
-# the End menu and its first row quits with status 0; --scale 2 opens the
-# window doubled, and the size keys change it.
+# key); a second start exits at once and leaves the first running, and on
+# native Wayland a start from a launcher raises it; Q opens the End menu and
+# its first row quits with status 0; --scale 2 opens the window doubled, and
+# the size keys change it.
 #
-# usage: compositor_test.sh KEL KEL_SCRIPT KEL_FIND_PICTURE weston|mutter wayland|xwayland
+# usage: compositor_test.sh KEL KEL_SCRIPT KEL_FIND_PICTURE weston|mutter wayland|xwayland [KEL_WL_LAUNCHER]
 set -u
 kel_src=${1:?path to kel}
 kel_script=${2:?path to kel-script}
 find_picture=${3:?path to kel-find-picture}
 compositor=${4:?weston or mutter}
 mode=${5:?wayland or xwayland}
+launcher=${6:-}  # kel-wl-launcher, where it could be built
 source "$(dirname "$0")/lib.sh"
 
 # Only a machine without the compositor is excused (ctest counts 77 as skipped).
@@ -66,6 +68,11 @@ bg+=($!)
 until_ok 20 test -S "$XDG_RUNTIME_DIR/$socket" || fail "$compositor did not start: $(tail -5 "$work/compositor.log")"
 export WAYLAND_DISPLAY=$socket
 game_env=(env -u DISPLAY SDL_VIDEODRIVER=wayland)
+# Under the sanitizers: SDL 2.26's Wayland driver leaves xkbcommon's keyboard
+# state and some of libwayland's objects at exit, and Mesa's libEGL, which it
+# loads, is unloaded before the leak check can even name it. The game's own
+# leaks are checked on X11; here every other check stays.
+[[ -n ${ASAN_OPTIONS:-} ]] && game_env+=(ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0")
 if [[ $mode == xwayland ]]; then
   # Its X display, as the compositor's log names it.
   xdisplay() { grep -oE '(listening on display|public X11 display) :[0-9]+' "$work/compositor.log" | grep -oE ':[0-9]+$'; }
@@ -97,6 +104,8 @@ kel=$!
 bg+=($kel)
 until_ok 15 locate ref || fail "the start screen never showed as kel-script draws it ($mode)"
 echo "the start screen, pixel for pixel, at ($x, $y)"
+# Idle on the start screen, nothing may wake the process.
+stays_asleep "$kel" 2 "idle start screen ($mode)"
 
 # --- A drag by the brick frame (window pixel (3, 200)) moves it as far.
 x0=$x y0=$y
@@ -138,11 +147,37 @@ dealt() { shot_now && (($(empty_slots) == 0)); }
 until_ok 5 dealt || fail "the S key did not deal the tiles ($(empty_slots) empty-slot pixels)"
 echo "a click chose the picture and the S key dealt it"
 
+# --- Raised by a second start: a launcher takes the focus, and a start from
+# it (with the activation token it got for the click, as a desktop's
+# launcher hands one on) brings the game back to the front: the keys below
+# reach it. Only a compositor with xdg-activation lets anything raise a
+# window; weston has none.
+raised=
+if [[ $mode == wayland && -n $launcher ]]; then
+  "$launcher" >"$work/token" 2>"$work/launcher.log" &
+  lpid=$!
+  bg+=($lpid)
+  convert -size 8x8 xc:'#00FF7F' -depth 8 "$work/launcher.ppm"
+  # Shown, or gone because the compositor cannot serve it.
+  shown_or_gone() { locate launcher || ! kill -0 "$lpid" 2>/dev/null; }
+  until_ok 20 shown_or_gone || fail "the launcher never showed its window"
+  if kill -0 "$lpid" 2>/dev/null; then
+    xdotool mousemove $((x + 20)) $((y + 20)) click 1
+    until_ok 5 test -s "$work/token" || fail "the launcher got no activation token: $(cat "$work/launcher.log")"
+    XDG_ACTIVATION_TOKEN=$(head -1 "$work/token") timeout 5 "${game_env[@]}" "$work/game/kel" >>"$work/kel-second.log" 2>&1 ||
+      fail "the start from the launcher exited with $?"
+    raised=" (raised from a launcher)"
+  else
+    echo "NOTE: $compositor lets nothing raise a window ($(cat "$work/launcher.log"))"
+  fi
+fi
+
 # --- Q opens the End menu; Down and Enter take its first row: quit.
 xdotool key q
 sleep 0.3
 xdotool key Down Return
 wait_exit "$kel" 10
+[[ -z $raised || $status != 137 ]] || fail "the start from the launcher did not bring the game to the front: the keys went elsewhere"
 ((status == 0)) || fail "quitting from the End menu: exit status $status"
 
 # --- Asked for twice its size, the window opens so, every pixel a 2 x 2
@@ -162,4 +197,4 @@ echo "--scale 2, Ctrl+Minus and Ctrl+Plus showed it doubled, one to one and doub
 xdotool key q
 wait_exit "$kel" 10
 ((status == 0)) || fail "Q on the title screen: exit status $status"
-echo "PASS: $compositor ($mode)"
+echo "PASS: $compositor ($mode)$raised"

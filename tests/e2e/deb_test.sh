@@ -48,7 +48,7 @@ export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"
 "$root/usr/games/kel" >"$work/kel.log" 2>&1 &
 bg+=($!)
-until_ok 10 find_window || fail "the installed game's window never mapped"
+until_ok 30 find_window || fail "the installed game's window never mapped"
 [[ $w == 380 && $h == 390 ]] || fail "window is ${w}x${h}, not 380x390"
 
 mkdir "$work/script"

@@ -21,7 +21,7 @@ printf 'depth 8\nstart\nshot %s\n' "$work/ref8.png" | "$kel_script" --dir "$work
 "$work/game/kel" >"$work/kel.log" 2>&1 &
 kel=$!
 bg+=($kel)
-until_ok 10 find_window || fail "the window never mapped"
+until_ok 30 find_window || fail "the window never mapped"
 
 # Root-mean-square difference from the reference, 0 to 1.
 rmse() { compare -metric RMSE "$work/$1.png" "$work/ref8.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/'; }

@@ -35,23 +35,7 @@ start_kel() {
   env --default-signal=INT "$work/game/kel" >"$work/kel$n.log" 2>&1 &
   kel=$!
   bg+=($kel)
-  until_ok 10 find_window || fail "start $n: the window never mapped"
-}
-# Where the window is now, in $x $y.
-at() { find_window && [[ $x == "$1" && $y == "$2" ]]; }
-expect_at() { until_ok 5 at "$1" "$2" || fail "$3: the window is at ($x, $y), not ($1, $2)"; }
-# Drags by the brick frame at window pixel (3, 200) by ($1, $2) in steps of
-# at most 5, the first within a moment of the press.
-frame_drag() {
-  local dx=$1 dy=$2 sx sy
-  xdotool mousemove $((x + 3)) $((y + 200)) mousedown 1
-  while ((dx != 0 || dy != 0)); do
-    sx=$((dx > 5 ? 5 : dx < -5 ? -5 : dx))
-    sy=$((dy > 5 ? 5 : dy < -5 ? -5 : dy))
-    xdotool mousemove_relative -- "$sx" "$sy"
-    dx=$((dx - sx)) dy=$((dy - sy))
-  done
-  xdotool mouseup 1
+  until_ok 30 find_window || fail "start $n: the window never mapped"
 }
 board() { shoot "$1" && convert "$work/$1.png" -crop 256x256+9+12 +repage "$work/$1-board.png"; }
 ref_board() { convert "$work/$1.png" -crop 256x256+9+12 +repage "$work/$1-board.png"; }

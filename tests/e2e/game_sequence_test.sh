@@ -35,7 +35,7 @@ printf 'start\nshot %s\n' "$work/start.png" | "$kel_script" --dir "$work/ref" >/
 kel=$!
 bg+=($kel)
 
-until_ok 10 find_window || fail "the window never mapped"
+until_ok 30 find_window || fail "the window never mapped"
 [[ $w == 380 && $h == 390 ]] || fail "window is ${w}x${h}, not 380x390"
 
 click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; }

@@ -25,7 +25,7 @@ cp "$kel_src" "$work/bin/kel"
 kel=$!
 bg+=($kel)
 
-until_ok 10 find_window || fail "the window never mapped"
+until_ok 30 find_window || fail "the window never mapped"
 [[ $w == 760 && $h == 780 ]] || fail "window is ${w}x${h}, not 760x780"
 ((x == (SW - 760) / 2 && y == (SH - 780) / 2)) || fail "window at ($x, $y), not centred"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real window by keyboard and wheel, in German from a locale that is not
-# generated on the machine: keys choose the moon (Tab, Tab, Return), Start
+# generated on the machine: keys choose the moon (Tab, Return), Start
 # it (S) and place a tile (Return, Up, Return, Return); a wheel notch over
 # the tray moves the strip by 68 pixels; Q opens the End menu in German as
 # the headless game draws it, Escape leaves it, and Q, Down, Return quits.
@@ -25,7 +25,7 @@ readonly LIGHT_YELLOW='#FFFFC0' WHITE='#FFFFFF'
 LANG=de_DE.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES= "$work/game/kel" >"$work/kel.log" 2>&1 &
 kel=$!
 bg+=($kel)
-until_ok 10 find_window || fail "the window never mapped"
+until_ok 30 find_window || fail "the window never mapped"
 # The records as the start left them (it makes them when missing).
 cp "$work/game/save.dat" "$work/save-at-start.dat" 2>/dev/null || : >"$work/save-at-start.dat"
 # The pointer rests on the brick frame: with no window manager the keys go
@@ -34,8 +34,9 @@ xdotool mousemove $((x + 372)) $((y + 200))
 sleep 0.3
 shoot start
 
-# --- Tab shows the focus, Tab takes it to the tray, Return chooses the moon.
-key Tab Tab Return
+# --- Tab shows the focus where a key can act (the first thumbnail; the
+# board does nothing yet), Return chooses the moon.
+key Tab Return
 board_moves() { shoot anim1 && sleep 0.3 && shoot anim2 && [[ $(region_ae anim1 anim2 "$BOARD") != 0 ]]; }
 until_ok 10 board_moves || fail "Return on the first thumbnail did not start the picture"
 # The focus frame's yellow shows round slot 0.

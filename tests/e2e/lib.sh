@@ -48,7 +48,8 @@ stays_asleep() {
 # A private X server (arguments: its screen, by default 1280x1024 at 24
 # bits); it finds a free display number itself and tells us which. The game
 # gets the X11 video driver, no sound card, and a lock and socket of its own
-# apart from any copy the developer is running.
+# apart from any copy the developer is running (its settings are the
+# scratch folder's, above).
 start_xvfb() {
   (($#)) || set -- -screen 0 1280x1024x24
   mkfifo "$work/displayfd"
@@ -83,8 +84,9 @@ frame_drag() {
   local dx=$1 dy=$2 gx=${3:-3} gy=${4:-200} most=${5:-5} sx sy
   xdotool mousemove $((x + gx)) $((y + gy)) mousedown 1
   # The window manager's own move follows the pointer once it has taken it,
-  # a moment after the press; a hand is never quicker.
-  sleep 0.05
+  # a moment after the press (longer for a game slowed by the sanitizers on
+  # a busy machine); a hand holds still that long before it moves.
+  sleep 0.25
   while ((dx != 0 || dy != 0)); do
     sx=$((dx > most ? most : dx < -most ? -most : dx))
     sy=$((dy > most ? most : dy < -most ? -most : dy))
@@ -100,14 +102,22 @@ shoot() {
     convert "$work/root.png" -crop "${w}x${h}+$x+$y" +repage "$work/$1.png"
 }
 
-# A real window manager (openbox) on the private X server, with its stock
-# settings; returns once it manages the screen.
+# A real window manager ($1: openbox, the default, icewm or fluxbox) on the
+# private X server, with its stock settings in a home of its own; returns
+# once it manages the screen.
 start_wm() {
+  local wm=${1:-openbox}
   mkdir -p "$work/wm-config"
-  XDG_CONFIG_HOME=$work/wm-config XDG_CACHE_HOME=$work/wm-config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  case $wm in
+    openbox) set -- openbox --sm-disable ;;
+    icewm) set -- icewm ;;
+    fluxbox) set -- fluxbox ;;
+    *) fail "no such window manager: $wm" ;;
+  esac
+  HOME=$work/wm-config XDG_CONFIG_HOME=$work/wm-config XDG_CACHE_HOME=$work/wm-config "$@" >"$work/$wm.log" 2>&1 &
   bg+=($!)
   wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-  until_ok 15 wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+  until_ok 15 wm_up || fail "$wm did not start: $(cat "$work/$wm.log")"
 }
 
 # Waits for a process to end, at most $2 seconds (default 10), killing it
@@ -193,9 +203,20 @@ start_pipewire() {
     { sound_why="pipewire did not start ($(tail -1 "$work/pipewire.log"))" && return 1; }
   wireplumber >"$work/wireplumber.log" 2>&1 &
   bg+=($!)
-  pipewire-pulse >"$work/pipewire-pulse.log" 2>&1 &
-  bg+=($!)
-  until_ok 10 pactl info >/dev/null 2>&1 ||
+  # Started while the daemon and its session manager still settle, it may
+  # give up at once ("failed to create context"); a second start is the
+  # desktop's own answer (its service restarts).
+  local try pp
+  for try in 1 2 3; do
+    pipewire-pulse >"$work/pipewire-pulse.log" 2>&1 &
+    pp=$!
+    bg+=($pp)
+    answers() { pactl info >/dev/null 2>&1 || ! kill -0 "$pp" 2>/dev/null; }
+    until_ok 10 answers && pactl info >/dev/null 2>&1 && break
+    kill -0 "$pp" 2>/dev/null && break
+    sleep 0.5
+  done
+  pactl info >/dev/null 2>&1 ||
     { sound_why="pipewire-pulse did not answer ($(tail -1 "$work/pipewire-pulse.log"))" && return 1; }
   null_sink
 }

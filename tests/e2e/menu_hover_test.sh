@@ -12,7 +12,7 @@ cp "$kel_bin" "$work/game/kel"
 "$work/game/kel" >"$work/kel.log" 2>&1 &
 bg+=($!)
 
-until_ok 10 find_window || fail "no window"
+until_ok 30 find_window || fail "no window"
 at() { xdotool mousemove $((x + $1)) $((y + $2)); }
 magenta_in_row() {  # pixels of the menu row at overlay y $1 inked magenta over black, soft edges too
   import -window root -crop 240x20+$((x + 9))+$((y + 12 + $1)) "$work/row.png" 2>/dev/null

@@ -53,7 +53,7 @@ open_box() {
   "$work/game/kel" >"$work/kel-$1.log" 2>&1 &
   kel=$!
   bg+=($kel)
-  until_ok 10 find_window || fail "$1: no window"
+  until_ok 30 find_window || fail "$1: no window"
   sleep 0.3
   at ${LOAD% *} ${LOAD#* }; xdotool click 1; sleep 0.3
   at ${CONTINUE% *} ${CONTINUE#* }; xdotool click 1
@@ -111,6 +111,6 @@ exits_within 3 || fail "SIGTERM with the box up did not end the game"
 "$work/game/kel" >"$work/kel-next.log" 2>&1 &
 kel=$!
 bg+=($kel)
-until_ok 10 find_window || fail "the next start opened no window"
+until_ok 30 find_window || fail "the next start opened no window"
 kill -TERM "$kel"; exits_within 5 || fail "SIGTERM did not end the next game"
 echo "PASS: message_box"

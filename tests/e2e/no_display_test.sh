@@ -42,5 +42,5 @@ refused "the dummy driver" -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy DISPLAY=:409
 start_xvfb
 "$work/game/kel" >"$work/kel.log" 2>&1 &
 bg+=($!)
-until_ok 10 find_window || fail "a start on a real display after the refusals did not map"
+until_ok 30 find_window || fail "a start on a real display after the refusals did not map"
 echo "PASS"

@@ -1,18 +1,23 @@
 // The browser build's size and speed (`make bench-web`; figures in
-// docs/performance.md). Not a test: it prints what it measured.
-//  - kel.wasm and kel.js gzipped (-9);
+// docs/performance.md), in each browser of KEL_BROWSERS (chromium and
+// firefox). Not a test: it prints what it measured.
+//  - kel.wasm and kel.js gzipped (-9) and as brotli;
 //  - page load to first frame, beside a page that puts one blank frame on a
-//    canvas (median of RUNS fresh browsers each);
-//  - the renderer process's CPU while the title picture animates, beside a
+//    canvas (median of RUNS fresh browsers each, taken in turns), and where
+//    Kel's time goes: kel.js run, kel.wasm fetched, compiled and
+//    instantiated, the program's start, its first present;
+//  - the page's processes' CPU while the title picture animates, beside a
 //    page that puts 16 tiles with putImageData at 20 Hz (from /proc, over
 //    SECONDS).
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { launch } from '../tests/browser.mjs';
+import { BROWSERS, launch } from '../tests/browser.mjs';
 import { serve } from '../serve.mjs';
 
 const WEB = process.env.KEL_WEB_BUILD || path.resolve('build-web');
+// Another build (an earlier one) to set beside it in the same run.
+const BEFORE = process.env.KEL_WEB_BEFORE || '';
 const HERE = path.dirname(new URL(import.meta.url).pathname);
 const RUNS = Number(process.env.RUNS || 5);
 const SECONDS = Number(process.env.SECONDS || 10);
@@ -34,7 +39,11 @@ function descends(pid, ancestor) {
   return false;
 }
 
-function rendererTicks(browserPid) {
+// The processes that run pages: chromium's renderers, Firefox's content
+// processes.
+const PAGE_PROCESS = { chromium: '--type=renderer', firefox: '-isForBrowser' };
+
+function rendererTicks(browserPid, kind) {
   let total = 0;
   for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     let cmd, stat;
@@ -42,7 +51,7 @@ function rendererTicks(browserPid) {
       cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
     } catch { continue; }
-    if (!cmd.includes('--type=renderer')) continue;
+    if (!cmd.includes(PAGE_PROCESS[kind])) continue;
     const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     if (!descends(Number(pid), browserPid)) continue;  // another run's
     total += Number(f[11]) + Number(f[12]);  // utime + stime
@@ -50,10 +59,17 @@ function rendererTicks(browserPid) {
   return total;
 }
 
-async function firstFrame(url, read) {
-  const { browser, profile } = await launch();
+async function firstFrame(kind, url, read) {
+  const { browser, profile } = await launch({ browser: kind });
   try {
     const page = await browser.newPage();
+    // The program's instantiation and start, in a build of any age.
+    await page.evaluateOnNewDocument(() => {
+      window.Module = {
+        preRun: [() => { window.kelInstantiated = performance.now(); }],
+        onRuntimeInitialized() { window.kelMain = performance.now(); },
+      };
+    });
     await page.goto(url);
     await page.waitForFunction(read, { timeout: 20000, polling: 10 });
     return await page.evaluate(read);
@@ -63,17 +79,18 @@ async function firstFrame(url, read) {
   }
 }
 
-async function animatingCpu(url, start) {
-  const { browser, profile } = await launch();
+async function animatingCpu(kind, url, start) {
+  const { browser, profile } = await launch({ browser: kind });
   try {
     const page = await browser.newPage();
     await page.goto(url);
     await start(page);
-    await new Promise((r) => setTimeout(r, 1000));
+    // Past the first visit's work (the service worker copying the page's files).
+    await new Promise((r) => setTimeout(r, 5000));
     const pid = browser.process().pid;
-    const t0 = rendererTicks(pid), w0 = Date.now();
+    const t0 = rendererTicks(pid, kind), w0 = Date.now();
     await new Promise((r) => setTimeout(r, SECONDS * 1000));
-    const t1 = rendererTicks(pid), w1 = Date.now();
+    const t1 = rendererTicks(pid, kind), w1 = Date.now();
     return ((t1 - t0) / TICK) / ((w1 - w0) / 1000);  // CPU seconds a second
   } finally {
     await browser.close();
@@ -81,35 +98,68 @@ async function animatingCpu(url, start) {
   }
 }
 
-const game = await serve(WEB, 0), yard = await serve(HERE, 0);
+// The yardsticks' scripts are inline: they are served without the page's policy.
+const game = await serve(WEB, 0), yard = await serve(HERE, 0, { policy: null });
+const before = BEFORE ? await serve(BEFORE, 0, { policy: null }) : null;
+const beforeUrl = before ? `http://127.0.0.1:${before.address().port}/` : '';
 const gameUrl = `http://127.0.0.1:${game.address().port}/`;
 const yardUrl = `http://127.0.0.1:${yard.address().port}/`;
+const br = (f) => fs.readFileSync(path.join(WEB, f + '.br')).length;
+// Kel's stages, in ms from the page's start.
+const stages = () => {
+  const m = Module.kel.marks, got = (f) => performance.getEntriesByType('resource').find((e) => e.name.endsWith(f));
+  const nav = performance.getEntriesByType('navigation')[0];
+  return Module.kel.firstFrameAt && {
+    page: nav.responseEnd, jsFetched: got('kel.js').responseEnd, script: m ? m.script : NaN,
+    fetched: got('kel.wasm').responseEnd, instantiated: window.kelInstantiated, main: m && m.main || window.kelMain,
+    first: Module.kel.firstFrameAt,
+  };
+};
 try {
   const wasm = gz('kel.wasm'), js = gz('kel.js'), html = gz('kel.html');
-  console.log(`size: kel.wasm ${fs.statSync(path.join(WEB, 'kel.wasm')).size} B (${wasm} B gzipped), ` +
-    `kel.js ${fs.statSync(path.join(WEB, 'kel.js')).size} B (${js} B gzipped), kel.html ${html} B gzipped; ` +
+  console.log(`size: kel.wasm ${fs.statSync(path.join(WEB, 'kel.wasm')).size} B (${wasm} B gzipped, ${br('kel.wasm')} B brotli), ` +
+    `kel.js ${fs.statSync(path.join(WEB, 'kel.js')).size} B (${js} B gzipped, ${br('kel.js')} B brotli), kel.html ${html} B gzipped; ` +
     `wasm + js ${((wasm + js) / 1048576).toFixed(3)} MiB gzipped (${wasm + js < 1048576 ? 'under' : 'OVER'} 1 MiB)`);
 
-  const kel = [], blank = [];
-  for (let i = 0; i < RUNS; ++i) {
-    kel.push(await firstFrame(gameUrl, () => window.Module && Module.kel && Module.kel.firstFrameAt));
-    blank.push(await firstFrame(yardUrl + 'blank.html', () => window.firstFrameAt));
-  }
-  const k = median(kel), b = median(blank);
-  console.log(`first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
+  for (const kind of BROWSERS) {
+    const kel = [], blank = [], earlier = [];
+    for (let i = 0; i < RUNS; ++i) {
+      kel.push(await firstFrame(kind, gameUrl, stages));
+      blank.push(await firstFrame(kind, yardUrl + 'blank.html', () => window.firstFrameAt));
+      if (before) earlier.push(await firstFrame(kind, beforeUrl, stages));
+    }
+    const k = median(kel.map((r) => r.first)), b = median(blank);
+    console.log(`${kind} first frame: Kel ${k.toFixed(1)} ms, blank canvas ${b.toFixed(1)} ms (medians of ${RUNS}); ratio ${(k / b).toFixed(2)}`);
+    const where = (runs, what) => {
+      const at = (name) => {
+        const v = runs.map((r) => r[name]).filter((x) => typeof x === 'number' && !Number.isNaN(x));
+        return v.length ? median(v).toFixed(1) : '-';
+      };
+      console.log(`${kind} where ${what}'s start goes (medians, ms from the page's start): page ${at('page')}, ` +
+        `kel.js fetched ${at('jsFetched')}, running ${at('script')}, kel.wasm fetched ${at('fetched')}, ` +
+        `compiled and instantiated ${at('instantiated')}, program started ${at('main')}, first present ${at('first')}`);
+    };
+    where(kel, 'Kel');
+    if (before) {
+      const e = median(earlier.map((r) => r.first));
+      console.log(`${kind} first frame of ${BEFORE}: ${e.toFixed(1)} ms; ratio to the blank canvas ${(e / b).toFixed(2)}`);
+      where(earlier, BEFORE);
+    }
 
-  const cpuKel = await animatingCpu(gameUrl, async (page) => {
-    await page.waitForFunction(() => window.Module && Module.kel && Module.kel.presents > 0);
-    const r = await page.evaluate(() => {
-      const c = document.getElementById('kel').getBoundingClientRect();
-      return { x: c.left, y: c.top };
+    const cpuKel = await animatingCpu(kind, gameUrl, async (page) => {
+      await page.waitForFunction(() => window.Module && Module.kel && Module.kel.presents > 0);
+      const r = await page.evaluate(() => {
+        const c = document.getElementById('kel').getBoundingClientRect();
+        return { x: c.left + 43.25 * c.width / 380, y: c.top + 320.25 * c.height / 390 };
+      });
+      await page.mouse.click(r.x, r.y);  // the first picture: the title animates
     });
-    await page.mouse.click(r.x + 43.5, r.y + 320.5);  // the first picture: the title animates
-  });
-  const cpuTiles = await animatingCpu(yardUrl + 'tiles.html', async () => {});
-  console.log(`animating CPU of the renderer: Kel ${(cpuKel * 100).toFixed(1)} %, 16 tiles at 20 Hz ` +
-    `${(cpuTiles * 100).toFixed(1)} % of a core over ${SECONDS} s; ratio ${(cpuKel / cpuTiles).toFixed(2)}`);
+    const cpuTiles = await animatingCpu(kind, yardUrl + 'tiles.html', async () => {});
+    console.log(`${kind} animating CPU of the page's processes: Kel ${(cpuKel * 100).toFixed(1)} %, 16 tiles at 20 Hz ` +
+      `${(cpuTiles * 100).toFixed(1)} % of a core over ${SECONDS} s; ratio ${(cpuKel / cpuTiles).toFixed(2)}`);
+  }
 } finally {
   game.close();
   yard.close();
+  if (before) before.close();
 }

@@ -1,38 +1,28 @@
 // A clear in the page writes score.dat, which the desktop reads as its own
 // and which a reload leaves as it is.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  BOARD, CLOCK, HOST_BUILD, LOAD, WHITE, click, count, differing, kelScript, menuRow, pixels, pngPixels, putRecord, ready,
-  record, region, session, tempDir, until,
+  BOARD, CLOCK, LOAD, almostCleared, click, continueSaved, differing, each, kelScript, menuRow, pixels,
+  pngPixels, putRecord, ready, record, region, scoreOf, session, tempDir, until,
 } from './lib.mjs';
 
-function scoreOf(bytes) {
-  const dir = tempDir('score');
-  fs.writeFileSync(path.join(dir, 'score.dat'), bytes);
-  return JSON.parse(kelScript(dir, ['start', 'state']).trim()).ScoreRec;
-}
-
-test('a clear writes score.dat, and it survives a reload', async () => {
-  const fixture = tempDir('almost');
-  execFileSync(path.join(HOST_BUILD, 'kel-web-test-save'), [path.join(fixture, 'save.dat')]);
-  const save = fs.readFileSync(path.join(fixture, 'save.dat'));
+each('a clear writes score.dat, and it survives a reload', async (browser) => {
+  const save = almostCleared();
 
   // The desktop's clear of the same game: the clock's second moves on
   // before the first check or it does not, as the wall clock has it.
   const desktop = [0, 7].map((second) => {
     const dir = tempDir('desktop');
-    fs.copyFileSync(path.join(fixture, 'save.dat'), path.join(dir, 'save.dat'));
+    fs.writeFileSync(path.join(dir, 'save.dat'), save);
     kelScript(dir, [`second ${second}`, 'start', `click ${LOAD[0]} ${LOAD[1]}`, `click ${menuRow(0)[0]} ${menuRow(0)[1]}`,
       'wait 3000', `shot ${path.join(dir, 'cleared.png')}`]);
     return { score: scoreOf(fs.readFileSync(path.join(dir, 'score.dat'))),
       board: [BOARD, CLOCK].flatMap((r) => region(pngPixels(path.join(dir, 'cleared.png')), r)) };
   });
 
-  const s = await session();
+  const s = await session(browser);
   try {
     // A page of the same origin puts the saved game in the browser's storage first.
     let page = await s.open(s.url + 'nothing-here');
@@ -40,9 +30,7 @@ test('a clear writes score.dat, and it survives a reload', async () => {
     await page.goto(s.url);
     await ready(page);
     assert.equal((await record(page, 'score.dat'))?.length, 0, 'the start makes an empty score.dat, as on the desktop');
-    await click(page, LOAD);
-    await until(async () => count(await pixels(page), [29, 72, 100, 20], WHITE) > 20);
-    await click(page, menuRow(0));
+    await continueSaved(page);
     const score = await until(async () => {
       const r = await record(page, 'score.dat');
       return r && r.length > 0 ? r : null;

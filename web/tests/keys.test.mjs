@@ -1,30 +1,46 @@
 // The keys and the wheel as on the desktop: every key the game knows handed
 // on with its modifiers, a held key once but for the arrows; then a game in
-// German (the browser's language) by keyboard: Tab, Tab, Enter choose the
-// first picture, S deals, a wheel notch over the tray moves the strip one
+// German (the browser's language) by keyboard: Tab (which shows the focus on
+// the first thumbnail) and Enter choose the first picture, S deals, a wheel notch over the tray moves the strip one
 // slot, Q opens the End menu as the desktop draws it in German, Escape
 // leaves it. The End menu in other languages as the desktop draws them.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  BOARD, END, LIGHT_YELLOW, SLOT0, START, THUMB1, click, count, differing, kelScript, pixels, pngPixels, pointAt, ready, region,
-  session, tempDir, until,
+  BOARD, END, LIGHT_YELLOW, SLOT0, START, THUMB1, click, count, differing, each, enterKey, kelScript, pixels,
+  pngPixels, pointAt, ready, region, session, tempDir, until,
 } from './lib.mjs';
 
-const KEY_DOWN = 8, WHEEL = 9;
+const KEY_DOWN = 8, WHEEL = 9, KEY_UP = 10;
 const SHIFT = 1, CTRL = 2, ALT = 4;
 
-test('every key the game knows, with its modifiers; held, only the arrows repeat', async () => {
-  const s = await session();
+each('every key the game knows, with its modifiers; held, only the arrows repeat; let go, told once', async (browser) => {
+  const s = await session(browser);
   try {
     const page = await s.open();
     await ready(page);
     await page.evaluate(() => { Module.kel.trace = []; });
-    const named = [['Space', 4], ['Tab', 5], ['ArrowLeft', 6], ['ArrowRight', 7], ['ArrowUp', 8], ['ArrowDown', 9],
-      ['KeyH', 10], ['KeyV', 11], ['KeyP', 12], ['KeyS', 13], ['KeyL', 14], ['KeyQ', 15], ['KeyZ', 0]];
+    const named = [[' ', 4], ['Tab', 5], ['ArrowLeft', 6], ['ArrowRight', 7], ['ArrowUp', 8], ['ArrowDown', 9],
+      ['KeyH', 10], ['KeyV', 11], ['KeyP', 12], ['KeyS', 13], ['KeyL', 14], ['KeyQ', 15], ['KeyM', 16],
+      ['KeyI', 17], ['KeyZ', 0]];
     for (const [k] of named) await page.keyboard.press(k);
-    let got = (await page.evaluate(() => Module.kel.trace)).map((e) => [e[0], e[6], e[7], e[8]]);
+    const trace = await page.evaluate(() => Module.kel.trace);
+    let got = trace.filter((e) => e[0] === KEY_DOWN).map((e) => [e[0], e[6], e[7], e[8]]);
     assert.deepEqual(got, named.map(([, key]) => [KEY_DOWN, key, 0, 0]));
+    // Each of the game's keys let go again, once; another key's release is not told.
+    got = trace.filter((e) => e[0] === KEY_UP).map((e) => e[6]);
+    assert.deepEqual(got, named.filter(([, key]) => key !== 0).map(([, key]) => key));
+    // The help's keys: F1, and ? whichever keys write it.
+    await page.evaluate(() => { Module.kel.trace = []; });
+    await page.keyboard.press('F1');
+    await page.keyboard.press('F1');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Slash');
+    await page.keyboard.up('Shift');
+    await page.keyboard.press('Escape');
+    got = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[0] === KEY_DOWN && e[6] !== 0)
+      .map((e) => e[6]);
+    assert.deepEqual(got, [18, 18, 19, 3]);
+    await page.evaluate(() => { Module.kel.trace = []; });
 
     await page.evaluate(() => { Module.kel.trace = []; });
     const chord = async (mods, key) => {
@@ -38,31 +54,32 @@ test('every key the game knows, with its modifiers; held, only the arrows repeat
     // Shift writes a capital; the key is the same.
     await chord(['Shift'], 'KeyH');
     // The modifiers' own presses come as other keys, as the window's do.
-    got = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[6] !== 0).map((e) => [e[6], e[7]]);
+    got = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[0] === KEY_DOWN && e[6] !== 0)
+      .map((e) => [e[6], e[7]]);
     assert.deepEqual(got, [[5, SHIFT], [15, CTRL], [13, ALT], [10, SHIFT]]);
 
     // Held down: an arrow repeats, Enter does not.
     await page.evaluate(() => { Module.kel.trace = []; });
-    for (const k of ['ArrowDown', 'Enter']) {
+    for (const k of ['ArrowDown', enterKey(browser)]) {
       await page.keyboard.down(k);
       await page.keyboard.down(k);  // the browser's auto-repeat
       await page.keyboard.up(k);
     }
-    got = (await page.evaluate(() => Module.kel.trace)).map((e) => [e[6], e[8]]);
+    got = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[0] === KEY_DOWN).map((e) => [e[6], e[8]]);
     assert.deepEqual(got, [[9, 0], [9, 1], [1, 0]]);
   } finally {
     await s.close();
   }
 });
 
-test('a game in German by keys; a wheel notch over the tray moves the strip one slot', async () => {
+each('a game in German by keys; a wheel notch over the tray moves the strip one slot', async (browser) => {
   // The desktop's End menu in German, over a dealt game.
   const ref = tempDir('menu-de');
   kelScript(ref, ['language de', 'start', 'click 43 320', 'click 298 22', 'wait 300', 'click 340 59',
     `shot ${ref}/menu-de.png`]);
   const menu = region(pngPixels(`${ref}/menu-de.png`), BOARD);
 
-  const s = await session();
+  const s = await session(browser);
   try {
     const page = await s.open(s.url, { languages: ['de-DE', 'de'] });
     await ready(page);
@@ -71,7 +88,8 @@ test('a game in German by keys; a wheel notch over the tray moves the strip one 
     const key = async (...keys) => { for (const k of keys) await page.keyboard.press(k); };
 
     const first = region(await pixels(page), BOARD);
-    await key('Tab', 'Tab', 'Enter');
+    // The first key shows the focus where a key can act: on the first thumbnail.
+    await key('Tab', 'Enter');
     assert.ok(await until(async () => differing(region(await pixels(page), BOARD), first) > 0),
       'Enter on the first thumbnail did not start the picture');
     await key('KeyS');
@@ -107,13 +125,13 @@ test('a game in German by keys; a wheel notch over the tray moves the strip one 
   }
 });
 
-test("the End menu in the browser's language as the desktop draws it", async () => {
+each("the End menu in the browser's language as the desktop draws it", async (browser) => {
   for (const [browser, desktop] of [['zh-CN', 'zh_CN'], ['fr-FR', 'fr']]) {
     const ref = tempDir('menu-' + desktop);
     kelScript(ref, [`language ${desktop}`, 'start', 'click 43 320', 'click 298 22', 'wait 300', 'click 340 59',
       `shot ${ref}/menu.png`]);
     const menu = region(pngPixels(`${ref}/menu.png`), BOARD);
-    const s = await session();
+    const s = await session(browser);
     try {
       const page = await s.open(s.url, { languages: [browser] });
       await ready(page);

@@ -5,7 +5,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launch, startServer } from './browser.mjs';
+import { test } from 'node:test';
+import { BROWSERS, launch, startServer } from './browser.mjs';
 
 export const W = 380, H = 390;
 export const WEB_BUILD = process.env.KEL_WEB_BUILD || path.resolve('build-web');
@@ -23,23 +24,41 @@ export function tempDir(tag) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `kel-web-${tag}-`));
 }
 
+// The main Enter key's name for the browser's driver: Firefox's takes
+// "Enter" for the keypad's.
+export const enterKey = (browser) => (browser === 'firefox' ? '\uE006' : 'Enter');
+export const keypadEnterKey = (browser) => (browser === 'firefox' ? '\uE007' : 'NumpadEnter');
+
+// One test a browser, named after it; fn gets the browser's name.
+export function each(name, fn, options = {}) {
+  for (const kind of BROWSERS) test(`${name} [${kind}]`, options, () => fn(kind));
+}
+
 // A browser with a fresh profile and the page's server; close() ends both.
-export async function session() {
-  const { server, url } = await startServer(WEB_BUILD);
-  const { browser, profile } = await launch();
+export async function session(kind = 'chromium', { dir = WEB_BUILD, ...options } = {}) {
+  const { server, url } = await startServer(dir);
+  const { browser, profile } = await launch({ browser: kind, ...options });
   const pages = [];
   return {
-    url, browser,
+    url, browser, server, kind,
     // The page in the browser's languages; the Japanese of the source
     // texts unless asked, as kel-script draws them.
-    async open(target = url, { languages = ['ja-JP', 'ja'] } = {}) {
+    // setup: run in the page before its own scripts; viewport: set before
+    // the page loads. page.consoleLines gathers what the page logs.
+    async open(target = url, { languages = ['ja-JP', 'ja'], setup = null, viewport = null } = {}) {
       const page = await browser.newPage();
       await page.evaluateOnNewDocument((l) => {
         Object.defineProperty(navigator, 'languages', { get: () => l });
         Object.defineProperty(navigator, 'language', { get: () => l[0] });
       }, languages);
+      if (setup) await page.evaluateOnNewDocument(setup);
+      if (viewport) await page.setViewport(viewport);
+      page.consoleLines = [];
       page.on('pageerror', (e) => console.error('page error:', e.message));
-      page.on('console', (m) => { if (m.type() === 'warning' || m.type() === 'error') console.error('page:', m.text()); });
+      page.on('console', (m) => {
+        page.consoleLines.push(m.text());
+        if (m.type() === 'warning' || m.type() === 'error') console.error('page:', m.text());
+      });
       pages.push(page);
       await page.bringToFront();
       await page.goto(target);
@@ -47,6 +66,7 @@ export async function session() {
     },
     async close() {
       await browser.close();
+      server.closeAllConnections();
       server.close();
       fs.rmSync(profile, { recursive: true, force: true });
     },
@@ -106,7 +126,9 @@ export async function pointAt(page, [x, y]) {
     const b = document.getElementById('kel').getBoundingClientRect();
     return { left: b.left, top: b.top, w: b.width, h: b.height };
   });
-  return [r.left + (x + 0.5) * r.w / W, r.top + (y + 0.5) * r.h / H];
+  // A quarter into the pixel: a driver that rounds to whole CSS pixels
+  // (Firefox's) still lands in it.
+  return [r.left + (x + 0.25) * r.w / W, r.top + (y + 0.25) * r.h / H];
 }
 
 export async function click(page, at, button = 'left') {
@@ -122,6 +144,51 @@ export function kelScript(dir, lines) {
 // A PNG as 0xRRGGBB values, through ImageMagick.
 export function pngPixels(file) {
   return rgbToPixels(execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 24 }));
+}
+
+// What the desktop reads from score.dat's bytes.
+export function scoreOf(bytes) {
+  const dir = tempDir('score');
+  fs.writeFileSync(path.join(dir, 'score.dat'), bytes);
+  return JSON.parse(kelScript(dir, ['start', 'state']).trim()).ScoreRec;
+}
+
+// A saved game one tick from its clear, as the desktop's test tool makes it.
+export function almostCleared() {
+  const dir = tempDir('almost');
+  execFileSync(path.join(HOST_BUILD, 'kel-web-test-save'), [path.join(dir, 'save.dat')]);
+  return fs.readFileSync(path.join(dir, 'save.dat'));
+}
+
+// Load, then "continue the last game": a saved game one tick from its
+// clear is cleared at once.
+export async function continueSaved(page) {
+  await click(page, LOAD);
+  await until(async () => count(await pixels(page), [29, 72, 100, 20], WHITE) > 20);
+  await click(page, menuRow(0));
+}
+
+// The window's picture on the screen at n device pixels a game pixel, as
+// 0xRRGGBB values, and how many of them differ from `want` (the 380 x 390
+// picture) enlarged n times.
+export async function screenDiffers(page, n, want) {
+  // The whole view, cut at the window's place in device pixels (a clip
+  // would be rounded to whole CSS pixels).
+  const at = await page.evaluate(() => {
+    const b = document.getElementById('kel').getBoundingClientRect(), d = devicePixelRatio;
+    return { x: Math.round(b.left * d), y: Math.round(b.top * d), width: Math.round(innerWidth * d) };
+  });
+  const file = path.join(tempDir('screen'), 'page.png');
+  fs.writeFileSync(file, await page.screenshot({ type: 'png' }));
+  const got = pngPixels(file);
+  let off = 0;
+  for (let y = 0; y < n * H; ++y) {
+    for (let x = 0; x < n * W; ++x) {
+      const v = got[(at.y + y) * at.width + at.x + x];
+      if (v !== want[Math.floor(y / n) * W + Math.floor(x / n)]) ++off;
+    }
+  }
+  return { size: got.length, off };
 }
 
 export async function record(page, name) {

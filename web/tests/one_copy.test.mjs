@@ -1,19 +1,20 @@
 // One copy per browser: a second tab says so and never starts the game nor
 // touches the records; once the first tab is gone a new one plays with
 // the records it left.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { presents, ready, record, session } from './lib.mjs';
+import {
+  each, presents, ready, record, session,
+} from './lib.mjs';
 
-test('a second tab shows a notice and leaves the records alone', async () => {
-  const s = await session();
+each('a second tab shows a notice and leaves the records alone', async (browser) => {
+  const s = await session(browser);
   try {
     const first = await s.open();
     await ready(first);
     const before = await record(first, 'score.dat');
 
     const second = await s.open();
-    await second.waitForSelector('#kel-second:not([hidden])', { timeout: 5000 });
+    await second.waitForSelector('#kel-lines [data-line="second"]', { timeout: 5000 });
     assert.equal(await presents(second), 0, 'the second tab drew the game');
     assert.equal(await second.evaluate(() => document.getElementById('kel').hidden), true);
     assert.deepEqual(await record(first, 'score.dat'), before);

@@ -1,12 +1,11 @@
 // A game in the page: a picture chosen, Start deals, a tile placed, the
 // clock counting; save and quit, a reload, and the game continued.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  BOARD, CELL0, CLOCK, EMPTY_SLOTS, END, LIGHT_YELLOW, LOAD, SLOT0, START, THUMB1, WHITE,
-  click, count, differing, kelScript, menuRow, pixels, pngPixels, ready, record, region, session, tempDir, until,
+  BOARD, CELL0, CLOCK, EMPTY_SLOTS, END, LIGHT_YELLOW, LOAD, SLOT0, START, THUMB1, WHITE, click, count,
+  differing, each, kelScript, menuRow, pixels, pngPixels, ready, record, region, session, tempDir, until,
 } from './lib.mjs';
 
 // Which board cells are empty (white) and which tray slots in view are
@@ -20,8 +19,8 @@ function cells(px) {
   return out;
 }
 
-test('a picture, the deal, a placed tile and the clock; save and quit, reload, continue', async () => {
-  const s = await session();
+each('a picture, the deal, a placed tile and the clock; save and quit, reload, continue', async (browser) => {
+  const s = await session(browser);
   try {
     let page = await s.open();
     await ready(page);

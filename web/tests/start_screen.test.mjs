@@ -1,15 +1,16 @@
 // The page's first frame is the desktop's start screen, pixel for pixel,
 // and nothing more is drawn while the title screen is idle.
-import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { differing, kelScript, pixels, pngPixels, presents, ready, session, sleep, tempDir } from './lib.mjs';
+import {
+  differing, each, kelScript, pixels, pngPixels, presents, ready, session, sleep, tempDir,
+} from './lib.mjs';
 
-test('the first frame equals the headless start screen', async () => {
+each('the first frame equals the headless start screen', async (browser) => {
   const ref = tempDir('ref');
   kelScript(ref, ['start', `shot ${path.join(ref, 'start.png')}`]);
   const want = pngPixels(path.join(ref, 'start.png'));
-  const s = await session();
+  const s = await session(browser);
   try {
     const page = await s.open();
     await ready(page);
@@ -21,8 +22,8 @@ test('the first frame equals the headless start screen', async () => {
   }
 });
 
-test('no frame is drawn while the title screen is idle', async () => {
-  const s = await session();
+each('no frame is drawn while the title screen is idle', async (browser) => {
+  const s = await session(browser);
   try {
     const page = await s.open();
     await ready(page);

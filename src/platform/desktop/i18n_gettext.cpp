@@ -23,6 +23,11 @@ std::string& Active() {
   return languages;
 }
 
+bool& Cjk() {
+  static bool cjk = true;
+  return cjk;
+}
+
 bool Set(const char* v) { return v && *v; }
 
 // "C", "POSIX" and "C.UTF-8" and the like: the source texts.
@@ -62,6 +67,7 @@ std::filesystem::path LocaleFolder(const std::filesystem::path& programFolder) {
 
 void UseLanguages(const std::filesystem::path& localeFolder, const std::string& languages) {
   Active() = languages;
+  Cjk() = true;
   if (languages.empty()) return;
   bindtextdomain(kDomain, localeFolder.c_str());
   bind_textdomain_codeset(kDomain, "UTF-8");
@@ -71,7 +77,12 @@ void UseLanguages(const std::filesystem::path& localeFolder, const std::string& 
   if (!std::setlocale(LC_MESSAGES, "C.UTF-8")) std::setlocale(LC_MESSAGES, "");
   setenv("LANGUAGE", languages.c_str(), 1);
   ++_nl_msg_cat_cntr;
+  // The empty text is the header of the catalogue gettext found, or itself
+  // when it found none.
+  Cjk() = CjkCatalogue(dgettext(kDomain, ""));
 }
+
+bool CjkTexts() { return Cjk(); }
 
 const std::string& ActiveLanguages() { return Active(); }
 

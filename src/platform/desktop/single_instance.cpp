@@ -21,7 +21,18 @@ namespace kel::platform {
 
 namespace {
 
-constexpr char kRaise[] = "raise\n";
+// "raise", then a space and the compositor's activation token when the new
+// start has one, then a newline.
+constexpr char kRaise[] = "raise";
+constexpr size_t kMaxToken = 256;
+// The running copy's answer once its main loop has the request; it closes
+// the connection unanswered when it closes first.
+constexpr char kRaised[] = "raised\n";
+// How long the running copy's listener waits for its main loop before it
+// answers all the same (the request stays queued there).
+constexpr int kAnswerSeconds = 2;
+// How long a start that met a closing copy waits for its lock.
+constexpr auto kClosingWait = std::chrono::seconds(3);
 
 // Why `dir` is not ours alone, or empty when it is.
 std::string NotPrivate(const std::filesystem::path& dir) {
@@ -53,25 +64,52 @@ bool SocketAddress(const std::filesystem::path& path, sockaddr_un& addr) {
   return true;
 }
 
+// What became of a raise request: the running copy said it raised its
+// window; it took the request and closed unanswered (it is closing); or it
+// could not be reached at all.
+enum class Asked { Raised, Unanswered, Unreachable };
+
 // The running copy may hold the lock but not yet listen: try for a moment.
-void AskToRaise(const std::filesystem::path& sock) {
+Asked AskToRaise(const std::filesystem::path& sock, const std::string& token) {
   sockaddr_un addr;
-  if (!SocketAddress(sock, addr)) return;
+  if (!SocketAddress(sock, addr)) return Asked::Unreachable;
+  const std::string message = std::string(kRaise) + (token.empty() ? "" : " " + token) + "\n";
   for (int attempt = 0; attempt < 20; ++attempt) {
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
+    if (fd < 0) return Asked::Unreachable;
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-      ssize_t sent = send(fd, kRaise, sizeof kRaise - 1, MSG_NOSIGNAL);
-      (void)sent;
+      bool raised = false;
+      if (send(fd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size())) {
+        // Its answer waits for its main loop; a copy busy for longer than
+        // this has still taken the request.
+        timeval tv{kAnswerSeconds + 1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        char answer[sizeof kRaised] = {};
+        size_t got = 0;
+        while (got < sizeof answer - 1) {
+          ssize_t n = recv(fd, answer + got, sizeof answer - 1 - got, 0);
+          if (n <= 0) break;
+          got += static_cast<size_t>(n);
+        }
+        raised = got == sizeof kRaised - 1 && std::memcmp(answer, kRaised, got) == 0;
+      }
       close(fd);
-      return;
+      return raised ? Asked::Raised : Asked::Unanswered;
     }
     close(fd);
     usleep(25 * 1000);
   }
+  return Asked::Unreachable;
 }
 
 }  // namespace
+
+bool RaiseTokenIsSound(const std::string& token) {
+  if (token.empty() || token.size() > kMaxToken) return false;
+  for (char c : token)
+    if (c <= ' ' || c > '~') return false;
+  return true;
+}
 
 std::filesystem::path SafeRuntimeFolder(const char* xdgRuntimeDir, const std::filesystem::path& tmp,
                                         std::string& why) {
@@ -99,7 +137,40 @@ SingleInstance::SingleInstance(std::filesystem::path dir) : dir_(std::move(dir))
 
 SingleInstance::~SingleInstance() { Release(); }
 
+SingleInstance::Lock SingleInstance::TryLock() {
+  const std::filesystem::path lock = dir_ / "kel.lock";
+  std::unique_lock<std::mutex> held(g_heldMutex);
+  struct stat st {};
+  if (lstat(lock.c_str(), &st) == 0 && g_held.count({st.st_dev, st.st_ino})) return Lock::Taken;
+  int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    std::fprintf(stderr, "kel: cannot keep the one-copy lock %s: %s; running unguarded\n", lock.c_str(),
+                 std::strerror(errno));
+    return Lock::Unguarded;
+  }
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(fd, F_SETLK, &whole) != 0 || fstat(fd, &st) != 0) {
+    const bool taken = errno == EACCES || errno == EAGAIN;
+    close(fd);
+    return taken ? Lock::Taken : Lock::Unguarded;
+  }
+  lockFd_ = fd;
+  lockDev_ = st.st_dev;
+  lockIno_ = st.st_ino;
+  g_held.insert({lockDev_, lockIno_});
+  return Lock::Ours;
+}
+
 void SingleInstance::Release() {
+  // A request still waiting for the main loop goes unanswered: its start
+  // then opens a window of its own.
+  {
+    std::lock_guard<std::mutex> lock(answerMutex_);
+    stopping_ = true;
+  }
+  answerCv_.notify_all();
   // The socket goes while the lock still keeps a new copy from making its
   // own, which this unlink would otherwise remove.
   if (listenFd_ >= 0) {
@@ -129,37 +200,25 @@ bool SingleInstance::Acquire() {
       return true;
     }
   }
-  const std::filesystem::path lock = dir_ / "kel.lock", sock = dir_ / "kel.sock";
-
-  std::unique_lock<std::mutex> held(g_heldMutex);
-  struct stat st {};
-  if (lstat(lock.c_str(), &st) == 0 && g_held.count({st.st_dev, st.st_ino})) {
-    held.unlock();
-    AskToRaise(sock);
-    return false;
+  const std::filesystem::path sock = dir_ / "kel.sock";
+  Lock got = TryLock();
+  if (got == Lock::Taken) {
+    // Raised, or nothing to be done about a copy that cannot be reached.
+    if (AskToRaise(sock, RaiseToken()) != Asked::Unanswered) return false;
+    // Unanswered: the copy is closing (its quit came before our request),
+    // and its lock goes with its window; wait for it, bounded.
+    const auto until = std::chrono::steady_clock::now() + kClosingWait;
+    while (got == Lock::Taken && std::chrono::steady_clock::now() < until) {
+      usleep(20 * 1000);
+      got = TryLock();
+    }
+    if (got == Lock::Taken) return false;
   }
-  int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    std::fprintf(stderr, "kel: cannot keep the one-copy lock %s: %s; running unguarded\n", lock.c_str(),
-                 std::strerror(errno));
-    return true;
+  if (got == Lock::Unguarded) return true;
+  {
+    std::lock_guard<std::mutex> lock(answerMutex_);
+    stopping_ = false;
   }
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  if (fcntl(fd, F_SETLK, &whole) != 0 || fstat(fd, &st) != 0) {
-    const bool taken = errno == EACCES || errno == EAGAIN;
-    close(fd);
-    held.unlock();
-    if (!taken) return true;
-    AskToRaise(sock);
-    return false;
-  }
-  lockFd_ = fd;
-  lockDev_ = st.st_dev;
-  lockIno_ = st.st_ino;
-  g_held.insert({lockDev_, lockIno_});
-  held.unlock();
 
   // A copy that crashed left its socket behind; the lock says it is gone.
   unlink(sock.c_str());
@@ -192,19 +251,96 @@ void SingleInstance::Listen() {
     // A client that connects and says nothing must not stall us.
     timeval tv{1, 0};
     setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    char buf[16];
-    ssize_t n = recv(c, buf, sizeof buf, 0);
+    // One line: "raise", or "raise TOKEN"; a token that is not one is
+    // dropped and the raise still made.
+    char buf[8 + kMaxToken];
+    size_t got = 0;
+    while (got < sizeof buf) {
+      ssize_t n = recv(c, buf + got, sizeof buf - got, 0);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+      if (std::memchr(buf, '\n', got)) break;
+    }
+    const std::string line(buf, got);
+    const size_t end = line.find('\n');
+    const bool raise = end != std::string::npos && line.compare(0, sizeof kRaise - 1, kRaise) == 0 &&
+                       (end == sizeof kRaise - 1 || line[sizeof kRaise - 1] == ' ');
+    if (!raise) {
+      close(c);
+      continue;
+    }
+    std::string token;
+    if (end > sizeof kRaise - 1) {
+      token = line.substr(sizeof kRaise, end - sizeof kRaise);
+      if (!RaiseTokenIsSound(token)) token.clear();
+    }
+    {
+      std::lock_guard<std::mutex> lock(tokenMutex_);
+      token_ = token;
+    }
+    if (Raised()) {
+      ssize_t sent = send(c, kRaised, sizeof kRaised - 1, MSG_NOSIGNAL);
+      (void)sent;
+    }
     close(c);
-    if (n >= 5 && std::memcmp(buf, kRaise, 5) == 0) Raised();
   }
 }
 
-void SingleInstance::Raised() {
+bool SingleInstance::Raised() {
+  {
+    // Held while the handler runs: one set to null is never called again.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!deferred_) {
+      // No main loop to wait for: taken as soon as it is handed on, or
+      // kept for the handler to come (a copy still starting).
+      if (handler_)
+        handler_();
+      else
+        pendingRaise_ = true;
+      return true;
+    }
+    {
+      std::lock_guard<std::mutex> a(answerMutex_);
+      answered_ = false;
+    }
+    deferred_([this] {
+      {
+        std::lock_guard<std::mutex> a(answerMutex_);
+        answered_ = true;
+      }
+      answerCv_.notify_all();
+    });
+  }
+  std::unique_lock<std::mutex> lock(answerMutex_);
+  answerCv_.wait_for(lock, std::chrono::seconds(kAnswerSeconds), [this] { return answered_ || stopping_; });
+  // Closing first: no answer. Busy for long: it will raise when it can.
+  return !stopping_;
+}
+
+void SingleInstance::SetDeferredRaiseHandler(std::function<void(std::function<void()> raised)> handler) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (handler_)
-    handler_();
-  else
-    pendingRaise_ = true;
+  deferred_ = std::move(handler);
+  if (deferred_ && pendingRaise_) {
+    pendingRaise_ = false;
+    deferred_([] {});  // already answered
+  }
+}
+
+std::string SingleInstance::TakeRaiseToken() {
+  std::lock_guard<std::mutex> lock(tokenMutex_);
+  std::string t;
+  t.swap(token_);
+  return t;
+}
+
+void SingleInstance::SetRaiseTokenSource(std::function<std::string()> source) {
+  tokenSource_ = std::move(source);
+}
+
+std::string SingleInstance::RaiseToken() {
+  if (!tokenSource_) return {};
+  std::string t = tokenSource_();
+  return RaiseTokenIsSound(t) ? t : std::string();
 }
 
 void SingleInstance::SetRaiseHandler(std::function<void()> handler) {

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,6 +22,10 @@ namespace kel::platform {
 // way. Empty, with the reason in `why`, when neither is safe.
 std::filesystem::path SafeRuntimeFolder(const char* xdgRuntimeDir, const std::filesystem::path& tmp,
                                         std::string& why);
+
+// Whether an activation token may be handed on: 1 to 256 printable
+// characters, no spaces.
+bool RaiseTokenIsSound(const std::string& token);
 
 class SingleInstance {
  public:
@@ -40,6 +45,18 @@ class SingleInstance {
   // thread-safe. A request that came before a handler was set is delivered
   // when one is set.
   void SetRaiseHandler(std::function<void()> handler);
+  // Instead: a handler that calls `raised` once the main loop has done the
+  // raise. Only then does the start that asked hear it and step back; when
+  // this copy closes first, that start opens a window of its own. Set
+  // before the window may be raised; calls before that are answered as
+  // taken.
+  void SetDeferredRaiseHandler(std::function<void(std::function<void()> raised)> handler);
+  // The activation token the latest raise request carried (empty: none);
+  // read from the raise handler.
+  std::string TakeRaiseToken();
+  // Where a start that finds a copy running gets the token it hands on
+  // with its raise request (a compositor's, where only it may raise).
+  void SetRaiseTokenSource(std::function<std::string()> source);
 
   // Lets another copy start: stops listening, then drops the lock. Once the
   // window is gone and the records are written, what is left of a closing
@@ -48,8 +65,12 @@ class SingleInstance {
   void Release();
 
  private:
+  enum class Lock { Ours, Taken, Unguarded };
+  Lock TryLock();
   void Listen();
-  void Raised();
+  // Hands a request on; false when it goes unanswered (closing).
+  bool Raised();
+  std::string RaiseToken();
 
   std::filesystem::path dir_;
   int lockFd_ = -1;
@@ -60,6 +81,14 @@ class SingleInstance {
   std::mutex mutex_;
   std::function<void()> handler_;
   bool pendingRaise_ = false;
+  std::function<std::string()> tokenSource_;
+  std::mutex tokenMutex_;
+  std::string token_;
+  std::function<void(std::function<void()>)> deferred_;
+  std::mutex answerMutex_;
+  std::condition_variable answerCv_;
+  bool answered_ = false;
+  bool stopping_ = false;
 };
 
 }  // namespace kel::platform

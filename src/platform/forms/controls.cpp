@@ -109,30 +109,82 @@ void PictureBox::SetPicture(const Surface& bitmap) {
   BitBlt(Image, 0, 0, bitmap.Width(), bitmap.Height(), bitmap, 0, 0, Rop::Copy);
 }
 
-void PictureBox::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
-  // The image where it reaches, the back colour in the rest of the clip.
-  const Rect area = Clip(clip, frame.Bounds());
-  int sx = 0, sy = 0;
-  const Rect shown = Clip(Rect{ox, oy, Image.Width(), Image.Height()}, area, sx, sy, Image.Bounds());
-  BitBlt(frame, shown.x, shown.y, shown.w, shown.h, Image, sx, sy, Rop::Copy);
-  Rect rest[4];
-  const int n = SubtractRect(area, shown, rest);
-  for (int i = 0; i < n; ++i) frame.FillRect(rest[i], Image.BackColor, area);
+void PictureBox::SetPicture(Surface&& bitmap) {
+  const bool fits = AutoSize || (bitmap.Width() == Image.Width() && bitmap.Height() == Image.Height());
+  if (!fits || bitmap.Empty()) {
+    SetPicture(static_cast<const Surface&>(bitmap));
+    return;
+  }
+  // The picture's pixels become the image's; the box keeps its own colours,
+  // font and print position.
+  Surface was = std::move(Image);
+  Image = std::move(bitmap);
+  Image.BackColor = was.BackColor;
+  Image.ForeColor = was.ForeColor;
+  Image.TextFont = std::move(was.TextFont);
+  Image.CurrentX = was.CurrentX;
+  Image.CurrentY = was.CurrentY;
+  Image.DrawWidth = was.DrawWidth;
+  if (AutoSize) {
+    Width = Image.Width();
+    Height = Image.Height();
+  }
 }
 
-void PictureBox::AddPaintState(PaintState& st) const {
-  st.Add(Image.Version().first);
-  st.Add(Image.Version().second);
-  st.Add(Image.BackColor);
+namespace {
+
+// An image at (ox, oy) where it reaches, `back` in the rest of the clip.
+void PaintImage(Surface& frame, int ox, int oy, const Rect& clip, const Surface& image, Color back) {
+  const Rect area = Clip(clip, frame.Bounds());
+  int sx = 0, sy = 0;
+  const Rect shown = Clip(Rect{ox, oy, image.Width(), image.Height()}, area, sx, sy, image.Bounds());
+  BitBlt(frame, shown.x, shown.y, shown.w, shown.h, image, sx, sy, Rop::Copy);
+  Rect rest[4];
+  const int n = SubtractRect(area, shown, rest);
+  for (int i = 0; i < n; ++i) frame.FillRect(rest[i], back, area);
+}
+
+void AddImageState(PaintState& st, const Surface& image, Color back) {
+  st.Add(image.Version().first);
+  st.Add(image.Version().second);
+  st.Add(back);
 }
 
 // Only the image's writes since, while it is the same image in the same back
 // colour: an animation changes a few sprites' worth of a picture a tick.
+bool ImageChangedParts(const PaintState& before, const Surface& image, Color back, DamageList& out) {
+  const auto v = image.Version();
+  if (before.values.size() != 3 || before.values[0] != v.first || before.values[2] != back) return false;
+  return image.ChangedSince({before.values[0], before.values[1]}, out);
+}
+
+const Surface& NoPicture() {
+  static const Surface none;
+  return none;
+}
+
+}  // namespace
+
+void PictureBox::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
+  PaintImage(frame, ox, oy, clip, Image, Image.BackColor);
+}
+
+void PictureBox::AddPaintState(PaintState& st) const { AddImageState(st, Image, Image.BackColor); }
+
 bool PictureBox::ChangedParts(const PaintState& before, DamageList& out) const {
-  const auto v = Image.Version();
-  if (before.values.size() != 3 || before.values[0] != v.first || before.values[2] != Image.BackColor)
-    return false;
-  return Image.ChangedSince({before.values[0], before.values[1]}, out);
+  return ImageChangedParts(before, Image, Image.BackColor, out);
+}
+
+void SurfaceView::PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const {
+  PaintImage(frame, ox, oy, clip, Source ? *Source : NoPicture(), kBlack);
+}
+
+void SurfaceView::AddPaintState(PaintState& st) const {
+  AddImageState(st, Source ? *Source : NoPicture(), kBlack);
+}
+
+bool SurfaceView::ChangedParts(const PaintState& before, DamageList& out) const {
+  return ImageChangedParts(before, Source ? *Source : NoPicture(), kBlack, out);
 }
 
 // The text also depends on the screen's twips per pixel, which is set once

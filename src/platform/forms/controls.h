@@ -104,8 +104,26 @@ class PictureBox : public Control {
   void Cls() { Image.Clear(); }
   // Load a bitmap at (0, 0); an auto-sized box takes its size.
   void SetPicture(const Surface& bitmap);
+  // The same, keeping the bitmap's pixels when it fits the box as it is.
+  void SetPicture(Surface&& bitmap);
   // Keep the image the size of the control.
   void Resize(int width, int height);
+  bool Opaque() const override { return true; }
+  void AddPaintState(PaintState& st) const override;
+  bool ChangedParts(const PaintState& before, DamageList& out) const override;
+
+ protected:
+  void PaintSelf(Surface& frame, int ox, int oy, const Rect& clip) const override;
+};
+
+// Another surface's picture, shown as it is at each paint and painted again
+// where it changes (a look at a work surface); black where it does not
+// reach. It lets the mouse through.
+class SurfaceView : public Control {
+ public:
+  explicit SurfaceView(std::string name) : Control(std::move(name)) {}
+  const Surface* Source = nullptr;  // must outlive the view; none shows black
+  bool TakesMouse() const override { return false; }
   bool Opaque() const override { return true; }
   void AddPaintState(PaintState& st) const override;
   bool ChangedParts(const PaintState& before, DamageList& out) const override;

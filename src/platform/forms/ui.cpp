@@ -111,6 +111,7 @@ void Ui::Dispatch(const InputEvent& ev) {
       break;
     }
     case InputEvent::KeyDown:
+    case InputEvent::KeyUp:
       if (OnKey) OnKey(ev);
       break;
     case InputEvent::Wheel: {
@@ -145,14 +146,16 @@ void Ui::RemoveTimer(Timer* t) {
 
 uint64_t Ui::NextDue() const {
   uint64_t next = std::numeric_limits<uint64_t>::max();
+  if (held_) return next;
   for (const Timer* t : timers_)
     if (t->Armed()) next = std::min(next, t->Due());
   return next;
 }
 
 void Ui::FireDueTimers() {
-  // A modal box holds the timers: none fires until it is dismissed.
-  if (closed_ || modal_) return;
+  // A modal box holds the timers, and so does a screen held over the window:
+  // none fires until it is gone.
+  if (closed_ || modal_ || held_) return;
   uint64_t now = Now();
   std::vector<Timer*> due;
   for (Timer* t : timers_)

@@ -10,7 +10,7 @@
 
 #include "platform/host/backend.h"
 #include "platform/forms/controls.h"
-#include "platform/host/random.h"
+#include "core/random.h"
 #include "platform/gfx/surface.h"
 
 namespace kel::platform {
@@ -41,7 +41,8 @@ class Ui {
   // key: hit-tested and handled exactly as the mouse's, but not taken for
   // a mouse press by OnMousePress, and never half of a double click.
   void Click(int x, int y, int button);
-  // Keys, outside a message box; and every press of the real mouse.
+  // Keys pressed and let go, outside a message box; and every press of the
+  // real mouse.
   std::function<void(const InputEvent&)> OnKey;
   std::function<void()> OnMousePress;
   // The control that took the press still held (null: none). The button
@@ -53,10 +54,16 @@ class Ui {
   // Timers.
   void AddTimer(Timer* t);
   void RemoveTimer(Timer* t);
-  // Earliest due time of an armed timer, or UINT64_MAX.
+  // Earliest due time of an armed timer, or UINT64_MAX (also while they
+  // are held).
   uint64_t NextDue() const;
   // Fire every timer due by now, earliest first, each once.
   void FireDueTimers();
+  // Holds every timer, as a message box does, for a screen the game keeps
+  // over the window meanwhile (its help): none fires, and the loop waits
+  // for input alone. Let go, a timer that fell due fires once.
+  void HoldTimers(bool hold) { held_ = hold; }
+  bool TimersHeld() const { return held_ || modal_; }
 
   // Repaint: mark the window; the loop presents once after the handlers.
   void Refresh() { dirty_ = true; }
@@ -153,6 +160,7 @@ class Ui {
   std::unique_ptr<MessageBoxFace> box_;
   bool boxAdded_ = false;  // the box is among the window's children
   bool modal_ = false;
+  bool held_ = false;
   std::vector<std::string> messages_;
   double winLeft_ = 0, winTop_ = 0;
   bool shown_ = false;

@@ -1,6 +1,7 @@
-// The two things drawing needs from the platform's media libraries: text
-// rasterised into coverage and a BMP decoded. The SDL side (platform/sdl)
-// implements them; nothing else in the drawing layer reaches a library.
+// What drawing needs from the platform's media libraries: text rasterised
+// into coverage and a BMP decoded; and, for kel-script's shots, a picture
+// written as PNG. The SDL side (platform/sdl) implements them, the browser's
+// (platform/web) too; nothing else reaches a media library.
 #pragma once
 
 #include <cstddef>
@@ -18,5 +19,9 @@ TextImage RasteriseText(const Font& font, int px, const std::string& utf8);
 
 // A BMP held in memory as 0x00RRGGBB pixels; false when it cannot be read.
 bool DecodeBmpPixels(const uint8_t* data, size_t size, Surface& out);
+
+// The surface as a PNG file at `path`; false when it is empty (a PNG cannot
+// be 0 x 0) or the file cannot be written.
+bool WritePng(const Surface& s, const std::string& path);
 
 }  // namespace kel::platform

@@ -127,6 +127,7 @@ Surface& Surface::operator=(const Surface& o) {
     width_ = o.width_;
     height_ = o.height_;
     pixels_ = o.pixels_;
+    plain_ = o.plain_;
     bgKnown_ = o.bgKnown_ && o.bgSince_ == o.writes_;
     bgColor_ = o.bgColor_;
   }
@@ -147,6 +148,7 @@ Surface& Surface::operator=(Surface&& o) noexcept {
     width_ = o.width_;
     height_ = o.height_;
     pixels_ = std::move(o.pixels_);
+    plain_ = o.plain_;
     bgKnown_ = o.bgKnown_ && o.bgSince_ == o.writes_;
     bgColor_ = o.bgColor_;
     o.width_ = o.height_ = 0;
@@ -221,10 +223,15 @@ bool Surface::ChangedSince(std::pair<uint64_t, uint64_t> version, DamageList& ou
 void Surface::Resize(int width, int height, Color fill) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+  // Many surfaces are only ever one colour (the window under its skin, the
+  // tray's strip, the empty slots): their pixels wait for the first write.
+  std::vector<Color>().swap(pixels_);
+  plain_ = fill;
   TouchAll();
   NowUniform(fill);
 }
+
+void Surface::MakePixels() const { pixels_.assign(static_cast<size_t>(width_) * height_, plain_); }
 
 void Surface::NowUniform(Color c) {
   bgKnown_ = true;
@@ -242,7 +249,16 @@ void Surface::FillRows(const Rect& r, Color c) {
 }
 
 void Surface::Fill(Color c) {
-  if (pixels_.empty()) return;
+  if (Empty()) return;
+  if (Plain()) {
+    // Still no pixels of its own: only its colour changes.
+    if (c != plain_) {
+      plain_ = c;
+      TouchAll();
+    }
+    NowUniform(c);
+    return;
+  }
   std::array<Rect, kLog> rects;
   const int n = WrittenSinceUniform(c, rects);
   int64_t area = 0;
@@ -257,7 +273,8 @@ void Surface::Fill(Color c) {
 }
 
 void Surface::FillAround(Color c, Rect keep) {
-  if (pixels_.empty()) return;
+  if (Empty()) return;
+  Materialise();
   const Rect all = Bounds();
   keep = Clip(keep, all);
   std::array<Rect, kLog> rects;
@@ -286,9 +303,12 @@ void BitBlt(Surface& dst, int dx, int dy, int w, int h, const Surface& src, int 
   }
   const Rect r = Clip(Rect{dx, dy, w, h}, dst.Bounds(), sx, sy, src.Bounds());
   if (r.Empty()) return;
+  // A plain source is read as one row of its colour: it keeps no pixels.
+  std::vector<Color> plainRow;
+  if (src.Plain()) plainRow.assign(static_cast<size_t>(r.w), src.At(0, 0));
   Color* block = dst.Block(r.x, r.y, r.w, r.h);
   for (int j = 0; j < r.h; ++j) {
-    const Color* s = src.Row(sy + j) + sx;
+    const Color* s = plainRow.empty() ? src.Row(sy + j) + sx : plainRow.data();
     Color* d = block + static_cast<size_t>(j) * dst.Width();
     switch (rop) {
       case Rop::Copy: std::copy(s, s + r.w, d); break;
@@ -331,6 +351,10 @@ void StretchBlt(Surface& dst, int dx, int dy, int dw, int dh, const Surface& src
   const int j0 = first(s.y - sy, dh, sh), j1 = first(s.y + s.h - sy, dh, sh);
   const Rect r = Clip(Rect{dx + i0, dy + j0, i1 - i0, j1 - j0}, dst.Bounds());
   if (r.Empty()) return;
+  if (src.Plain()) {
+    dst.FillRect(r, src.At(0, 0), r);
+    return;
+  }
   Color* block = dst.Block(r.x, r.y, r.w, r.h);
   for (int y = r.y; y < r.y + r.h; ++y) {
     const Color* from = src.Row(sy + static_cast<int>(static_cast<int64_t>(y - dy) * sh / dh));

@@ -108,25 +108,42 @@ class Surface {
   // New size; the content is refilled with `fill`.
   void Resize(int width, int height, Color fill);
 
-  Color At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  Color At(int x, int y) const { return Plain() ? plain_ : pixels_[static_cast<size_t>(y) * width_ + x]; }
   void Set(int x, int y, Color c) {
     Touch(Rect{x, y, 1, 1});
+    Materialise();
     pixels_[static_cast<size_t>(y) * width_ + x] = c;
   }
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Write access to a whole row: it counts as changed.
   Color* Row(int y) {
     Touch(Rect{0, y, width_, 1});
+    Materialise();
     return pixels_.data() + static_cast<size_t>(y) * width_;
   }
   // Write access to the w x h block at (x, y), which must lie inside,
   // counted as one change: the pixel at (x, y); rows are Width() apart.
   Color* Block(int x, int y, int w, int h) {
     Touch(Rect{x, y, w, h});
+    Materialise();
     return pixels_.data() + static_cast<size_t>(y) * width_ + x;
   }
-  const Color* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
-  const std::vector<Color>& Pixels() const { return pixels_; }
+  // A row to read; rows are Width() apart. Reading rows or every pixel
+  // gives a plain surface its pixels; the raster operations read a plain
+  // source by its colour instead.
+  const Color* Row(int y) const {
+    Materialise();
+    return pixels_.data() + static_cast<size_t>(y) * width_;
+  }
+  // Every pixel, row after row.
+  const std::vector<Color>& Pixels() const {
+    Materialise();
+    return pixels_;
+  }
+  // Whether the surface has no pixels of its own yet: a new or resized one
+  // is all its fill colour, and keeps no memory for it until first written
+  // or read whole.
+  bool Plain() const { return pixels_.empty() && !Empty(); }
 
   // Fill with c. A surface remembers when it was last all one colour and
   // where it was written since, so filling it with that colour again only
@@ -196,10 +213,17 @@ class Surface {
   // Every pixel is c from now on.
   void NowUniform(Color c);
   void FillRows(const Rect& r, Color c);
+  // Gives a plain surface its pixels (reading them whole needs them too).
+  void Materialise() const {
+    if (Plain()) MakePixels();
+  }
+  void MakePixels() const;
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<Color> pixels_;
+  // Empty while plain: then every pixel is plain_.
+  mutable std::vector<Color> pixels_;
+  Color plain_ = 0;
   uint64_t epoch_;
   uint64_t writes_ = 0;
   // Writes (logBase_, log_[0].upto] lie in log_[0].r, the next ones up to

@@ -11,6 +11,7 @@ namespace kel::platform {
 
 const char kJapaneseFace[] = "ＭＳ Ｐゴシック";
 const char kChineseFace[] = "WenQuanYi Micro Hei";
+const char kLatinFace[] = "DejaVu Sans";
 
 namespace {
 
@@ -32,20 +33,20 @@ TextCache& Cache() {
   return c;
 }
 
-int PixelSize(double points) {
-  // A point is 20 twips.
-  return std::max(1, static_cast<int>(std::lround(points * 20.0 / g_twips)));
-}
-
 }  // namespace
 
 void SetTextTwipsPerPixel(int twips) { g_twips = twips > 0 ? twips : 15; }
+
+int TextPixels(double points) {
+  // A point is 20 twips.
+  return std::max(1, static_cast<int>(std::lround(points * 20.0 / g_twips)));
+}
 
 const TextImage& RenderText(const Font& font, const std::string& utf8) {
   static const TextImage kNone;
   if (utf8.empty()) return kNone;
   auto& c = Cache();
-  const int px = PixelSize(font.Size);
+  const int px = TextPixels(font.Size);
   auto key = std::make_tuple(font.Face, px, font.Bold, utf8);
   auto it = c.images.find(key);
   if (it != c.images.end()) {
@@ -62,12 +63,16 @@ const TextImage& RenderText(const Font& font, const std::string& utf8) {
   return c.recent.front().second;
 }
 
+int TextWidth(const Font& font, const std::string& utf8) {
+  return utf8.empty() ? 0 : RasteriseText(font, TextPixels(font.Size), utf8).Width;
+}
+
 size_t TextImagesKept() { return Cache().recent.size(); }
 
 void Print(Surface& s, const std::string& utf8) {
   const TextImage& img = RenderText(s.TextFont, utf8);
   PaintMask(s, s.CurrentX, s.CurrentY, img.Width, img.Height, img.Mask, s.ForeColor);
-  s.CurrentY += img.Height > 0 ? img.Height : PixelSize(s.TextFont.Size);
+  s.CurrentY += img.Height > 0 ? img.Height : TextPixels(s.TextFont.Size);
   s.CurrentX = 0;
 }
 

@@ -20,6 +20,9 @@ extern const char kJapaneseFace[];
 // Simplified Chinese has characters no Japanese face draws: a text the
 // Japanese face cannot show whole goes to this one, when it can.
 extern const char kChineseFace[];
+// The translations into languages written in alphabets take this face: the
+// Japanese one draws their quotes and dashes full width.
+extern const char kLatinFace[];
 
 struct TextImage {
   int Width = 0;
@@ -29,10 +32,15 @@ struct TextImage {
 
 // Twips per pixel of the screen fix how many pixels a point is.
 void SetTextTwipsPerPixel(int twips);
+// Pixels to the em of a size in points, at those twips per pixel.
+int TextPixels(double points);
 
 // Renders UTF-8 text in the font; an empty image when the text is empty or
 // no face could be found.
 const TextImage& RenderText(const Font& font, const std::string& utf8);
+// The width of RenderText's picture of the text, measured without keeping
+// it: for trying where lines break.
+int TextWidth(const Font& font, const std::string& utf8);
 // Whether the face RenderText takes for the text draws every one of its
 // characters (no missing-glyph boxes).
 bool TextCovered(const Font& font, const std::string& utf8);

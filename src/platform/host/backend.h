@@ -1,5 +1,8 @@
-// The last mile of the platform: what differs between the real window and
-// the headless test backend. Everything above it is shared.
+// The last mile of the platform: what differs between the real window
+// (platform/sdl), the browser's canvas (platform/web) and the headless test
+// backend (platform/headless): time, input, presenting, sound, the screen
+// and the window's place. Everything above it is shared; the media seam
+// (platform/gfx/media.h) is the other part each side provides.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +24,20 @@ struct InputEvent {
   // Moved: something else (the window manager) put the window at (x, y),
   // in screen pixels.
   // Wheel: `wheel` notches at (x, y), positive towards the user or right.
-  enum Kind { None, MouseDown, MouseUp, MouseMove, Quit, Raise, Redraw, Moved, KeyDown, Wheel } kind = None;
+  // KeyUp: a key let go (never a repeat).
+  enum Kind {
+    None,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    Quit,
+    Raise,
+    Redraw,
+    Moved,
+    KeyDown,
+    Wheel,
+    KeyUp
+  } kind = None;
   int x = 0;  // window pixels
   int y = 0;
   // Where in that pixel (0 <= f < 1): on a window shown larger than the
@@ -30,8 +46,8 @@ struct InputEvent {
   int button = 0;       // the button pressed or released
   int buttons = 0;      // the buttons held (moves)
   int clicks = 1;       // 2 for the second press of a double click
-  int key = kKeyOther;  // KeyDown: which key
-  int mods = 0;         // KeyDown: the KeyMod bits held
+  int key = kKeyOther;  // KeyDown, KeyUp: which key
+  int mods = 0;         // KeyDown, KeyUp: the KeyMod bits held
   bool repeat = false;  // KeyDown: the key's auto-repeat
   int wheel = 0;        // Wheel: notches
 };
@@ -78,8 +94,8 @@ class Backend {
   virtual void PlaySound(const uint8_t* wav, size_t size) = 0;
   // Silences the sound playing, if any.
   virtual void StopSound() {}
-  // At the exit: lets the sound playing end, waiting at most as long as it
-  // still has to play, then lets the sound device go.
+  // At the exit: lets the sound playing end, waiting as long as it still
+  // has to play and a moment of silence after it, then lets the device go.
   virtual void FinishSound() {}
 
   // Whether WaitEvent waits for someone at the controls. The game's modal

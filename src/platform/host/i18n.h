@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // Marks a source text for the catalogue; it is looked up where it is shown.
 #define N_(text) text
@@ -34,5 +35,25 @@ const std::string& ActiveLanguages();
 // The text in the chosen language; the source text itself when no
 // catalogue has it.
 const char* Tr(const char* source);
+
+// Whether the texts are written in Chinese or Japanese characters: the
+// source texts, or a catalogue of Chinese, Japanese or Korean. Every other
+// catalogue's language is written in an alphabet, with its own punctuation.
+bool CjkTexts();
+
+// The same, from a catalogue's header ("Language: fr\n..."): a header that
+// names no language counts as the source's.
+inline bool CjkCatalogue(std::string_view header) {
+  const size_t at = header.find("Language:");
+  if (at == std::string_view::npos) return true;
+  std::string_view v = header.substr(at + 9);
+  v = v.substr(0, v.find('\n'));
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  if (v.empty()) return true;
+  for (std::string_view cjk : {"zh", "ja", "ko"})
+    if (v.substr(0, 2) == cjk && (v.size() == 2 || v[2] == '_' || v[2] == '-' || v[2] == '.' || v[2] == '@'))
+      return true;
+  return false;
+}
 
 }  // namespace kel::platform

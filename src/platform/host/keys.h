@@ -30,13 +30,17 @@ namespace kel::platform {
   KEY(S, 13, "s", "S")                             \
   KEY(L, 14, "l", "L")                             \
   KEY(Q, 15, "q", "Q")                             \
-  KEY(Plus, 16, "plus", "+")                       \
-  KEY(Equals, 17, "equals", "=")                   \
-  KEY(KeypadPlus, 18, "keypad_plus", "Keypad +")   \
-  KEY(Minus, 19, "minus", "-")                     \
-  KEY(KeypadMinus, 20, "keypad_minus", "Keypad -") \
-  KEY(Zero, 21, "0", "0")                          \
-  KEY(KeypadZero, 22, "keypad_0", "Keypad 0")
+  KEY(M, 16, "m", "M")                             \
+  KEY(I, 17, "i", "I")                             \
+  KEY(F1, 18, "f1", "F1")                          \
+  KEY(Question, 19, "question", "?")               \
+  KEY(Plus, 20, "plus", "+")                       \
+  KEY(Equals, 21, "equals", "=")                   \
+  KEY(KeypadPlus, 22, "keypad_plus", "Keypad +")   \
+  KEY(Minus, 23, "minus", "-")                     \
+  KEY(KeypadMinus, 24, "keypad_minus", "Keypad -") \
+  KEY(Zero, 25, "0", "0")                          \
+  KEY(KeypadZero, 26, "keypad_0", "Keypad 0")
 
 // The modifiers held with a key: MOD(name in code, bit, kel-script's word).
 #define KEL_KEY_MODS(MOD) \

@@ -17,17 +17,21 @@ Bytes LoadAssetFile(const std::string& key) {
 
 bool DecodeBmp(const uint8_t* data, size_t size, Surface& out) { return DecodeBmpPixels(data, size, out); }
 
-const Surface& LoadBitmapResource(int id) {
-  // Decoded once; the pictures never change while the game runs.
-  static std::map<int, Surface> cache;
-  auto it = cache.find(id);
-  if (it != cache.end()) return it->second;
+Surface DecodeBitmapResource(int id) {
   Surface s;
   char key[32];
   std::snprintf(key, sizeof key, "bitmaps/%02d.bmp", id);
   Bytes b = LoadAssetFile(key);
   DecodeBmp(b.data, b.size, s);
-  return cache.emplace(id, std::move(s)).first->second;
+  return s;
+}
+
+const Surface& LoadBitmapResource(int id) {
+  // Decoded once; the pictures never change while the game runs.
+  static std::map<int, Surface> cache;
+  auto it = cache.find(id);
+  if (it != cache.end()) return it->second;
+  return cache.emplace(id, DecodeBitmapResource(id)).first->second;
 }
 
 Bytes LoadCustomResource(int id, const std::string& type) {

@@ -18,6 +18,8 @@ struct Bytes {
 
 // The bitmap of that id; an empty surface when there is none.
 const Surface& LoadBitmapResource(int id);
+// The same, decoded anew and not kept: for a picture drawn once.
+Surface DecodeBitmapResource(int id);
 
 // A custom resource by id and type ("QEB_SOUND": the WAVE files).
 Bytes LoadCustomResource(int id, const std::string& type);

@@ -24,6 +24,7 @@ uint64_t QueuedMs(uint64_t bytes) { return bytes * 1000 / (kRate * 2); }
 // A silent device still wakes the process; let it go after this long.
 constexpr uint64_t kAudioLingerMs = 2000;
 constexpr int kLeadInMs = 20;
+constexpr int kTailMs = 250;
 
 // With no sound card, ALSA writes its search for one to stderr, line by
 // line; SDL's own error says it in one. The handler is libasound's for the
@@ -133,10 +134,24 @@ void SdlBackend::StopSound() {
 void SdlBackend::FinishSound() {
   if (!audio_) return;
   if (playing_) {
+    // A sound server holds more than SDL's device does (PipeWire's does,
+    // the more so on a busy machine), and what it holds when the device
+    // closes is lost: silence follows the sound, so that what is lost is
+    // silence. The window and the one-copy lock are gone by now.
+    const std::vector<uint8_t> tail(static_cast<size_t>(kRate) * 2 * kTailMs / 1000, 0);
+    SDL_QueueAudio(audio_, tail.data(), static_cast<Uint32>(tail.size()));
+    soundEnd_ += QueuedMs(tail.size());
     // The sound began at most its own length before soundEnd_; the wait
-    // ends there, plus what the device still holds, and never later.
-    const uint64_t until = soundEnd_ + deviceMs_;
-    while (NowMs() < until) SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(until - NowMs(), 10)));
+    // ends there, plus what the device still holds. A device that took the
+    // sound late (a busy machine) still has some of it queued then: the
+    // wait goes on until the queue is empty, plus what the device holds,
+    // but never a second past the plan.
+    uint64_t until = soundEnd_ + deviceMs_;
+    const uint64_t cap = until + 1000;
+    for (uint64_t now = NowMs(); now < until && now < cap; now = NowMs()) {
+      SDL_Delay(static_cast<Uint32>(std::min<uint64_t>(until - now, 10)));
+      if (SDL_GetQueuedAudioSize(audio_) > 0) until = std::max(until, NowMs() + deviceMs_ + 10);
+    }
   }
   CloseAudio();
 }

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 
 #include "platform/host/resources.h"
+#include "platform/sdl/wayland_activation.h"
 #include "platform/sdl/x11_window_manager.h"
 
 // Last: Xlib's macros (None, Bool ...) must not meet our headers.
@@ -33,10 +34,11 @@ constexpr uint64_t kPlacementAgeMs = 1000;
 
 #ifdef KEL_X11
 // As our window closes, requests about it race its end: a wake-up from
-// another thread (BadWindow), the window manager's WM_TAKE_FOCUS answered
-// as the window unmaps (BadMatch on SetInputFocus). Xlib's default answer to
-// any error is to end the process with status 1. Those errors are harmless:
-// the window goes because we are leaving. Any other error still ends us.
+// another thread (BadWindow), a frame sent after it is gone (BadDrawable),
+// the focus handed over as the window manager unmaps it (BadMatch on
+// SetInputFocus). Xlib's default answer to any error is to end the process
+// with status 1. Those errors are harmless: the window goes because we are
+// leaving. Any other error still ends us.
 using XErrorHandlerFn = int (*)(Display*, XErrorEvent*);
 std::atomic<unsigned long> gOurWindow{0};
 std::atomic<bool> gClosing{false};
@@ -45,6 +47,19 @@ XErrorHandlerFn gNextHandler = nullptr;
 int OnXError(Display* d, XErrorEvent* e) {
   if (gClosing.load() && e->resourceid != 0 && e->resourceid == gOurWindow.load()) return 0;
   return gNextHandler ? gNextHandler(d, e) : 0;
+}
+
+// The close starts with the request: the window manager may take the
+// window's frame away and hand the focus on in the same breath, and the
+// errors of our answers come back while SDL still reads the queue, before
+// the game has seen the request. SDL calls a watch as it queues each event.
+std::atomic<uint32_t> gOurSdlWindow{0};
+
+int WatchForClose(void*, SDL_Event* e) {
+  const bool ours = e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE &&
+                    e->window.windowID == gOurSdlWindow.load();
+  if (e->type == SDL_QUIT || ours) gClosing.store(true);
+  return 1;
 }
 
 // Before SDL starts: SDL keeps the handler it finds and puts it back as it
@@ -132,8 +147,12 @@ SdlBackend::~SdlBackend() {
   signals_.Stop();
   CloseAudio();
   mapped_.reset();  // its drawing context goes with SDL's display
+  shm_.reset();
   if (cursor_) SDL_FreeCursor(cursor_);
   if (window_) SDL_DestroyWindow(window_);
+#ifdef KEL_X11
+  if (xWindow_) SDL_DelEventWatch(WatchForClose, nullptr);
+#endif
   if (videoUp_) SDL_Quit();
 }
 
@@ -171,12 +190,6 @@ bool SdlBackend::Init() {
   // can see or close it, keeping the one-copy lock for ever.
   const char* driver = SDL_GetCurrentVideoDriver();
   wayland_ = driver && std::strcmp(driver, "wayland") == 0;
-  if (wayland_) {
-    // SDL gives no software window surface on Wayland: the frame goes up
-    // through one streaming texture of SDL's own, drawn 1:1.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  }
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (noDisplay)
@@ -219,6 +232,8 @@ bool SdlBackend::Init() {
   if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11) {
     xWindow_ = wm.info.x11.window;
     gOurWindow.store(xWindow_);
+    gOurSdlWindow.store(SDL_GetWindowID(window_));
+    SDL_AddEventWatch(WatchForClose, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     xDisplay_ = wm.info.x11.display;
     if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
@@ -241,8 +256,20 @@ bool SdlBackend::Init() {
   // An 8-bit colour-mapped X screen gives SDL no pixel format to draw in:
   // we put the frame up ourselves there. Any other display without one
   // would leave the window black, so it is refused with a word why.
-  const bool noFormat = SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN;
-  const bool noSurface = noFormat || !SDL_GetWindowSurface(window_);
+  // SDL gives no software window surface on Wayland: our own shared-memory
+  // buffers, or else one streaming texture of SDL's, drawn 1:1.
+  if (wayland_) {
+    SDL_SysWMinfo wl;
+    SDL_VERSION(&wl.version);
+    if (SDL_GetWindowWMInfo(window_, &wl) && wl.subsystem == SDL_SYSWM_WAYLAND)
+      shm_ = WaylandShm::Open(wl.info.wl.display, wl.info.wl.surface, kWindowW, kWindowH);
+    if (!shm_) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    }
+  }
+  const bool noFormat = !shm_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN;
+  const bool noSurface = !shm_ && (noFormat || !SDL_GetWindowSurface(window_));
   const std::string surfaceError = noSurface ? SDL_GetError() : "";
   if (noSurface) mapped_ = ColourMappedX11::Open(xDisplay_, xWindow_);
   if (noSurface && !mapped_ && !noFormat) {
@@ -291,8 +318,27 @@ void SdlBackend::LoadCursorAndIcon() {
   }
 }
 
-void SdlBackend::RequestRaise() {
+int SdlBackend::AnswerRaise() {
+  if (!raiseAnswerAt_) return -1;
+  const uint64_t now = NowMs();
+  if (now < raiseAnswerAt_) return static_cast<int>(raiseAnswerAt_ - now);
+  raiseAnswerAt_ = 0;
+  std::function<void()> raised;
+  {
+    std::lock_guard<std::mutex> lock(raiseMutex_);
+    raised.swap(raised_);
+  }
+  if (raised && window_) raised();
+  return -1;
+}
+
+void SdlBackend::RequestRaise(std::string token, std::function<void()> raised) {
   if (!raiseEvent_) return;
+  {
+    std::lock_guard<std::mutex> lock(raiseMutex_);
+    raiseToken_ = std::move(token);
+    raised_ = std::move(raised);
+  }
   SDL_Event e{};
   e.type = raiseEvent_;
   SDL_PushEvent(&e);
@@ -365,6 +411,16 @@ void SdlBackend::Raise() {
   const uint32_t flags = SDL_GetWindowFlags(window_);
   if (flags & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
   if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(window_);
+  std::string token;
+  {
+    std::lock_guard<std::mutex> lock(raiseMutex_);
+    token.swap(raiseToken_);
+  }
+  // On Wayland only the compositor raises, and only for a token it gave.
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (wayland_ && !token.empty() && SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_WAYLAND)
+    WaylandActivate(wm.info.wl.display, wm.info.wl.surface, token);
   SDL_RaiseWindow(window_);
 }
 
@@ -388,8 +444,13 @@ void SdlBackend::CloseWindow() {
   gClosing.store(true);
 #endif
   mapped_.reset();
+  shm_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
+  // A raise not yet answered stays so: its start opens a window of its own.
+  raiseAnswerAt_ = 0;
+  std::lock_guard<std::mutex> lock(raiseMutex_);
+  raised_ = nullptr;
 }
 
 }  // namespace kel::platform

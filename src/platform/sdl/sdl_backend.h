@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/host/backend.h"
 #include "platform/sdl/quit_signals.h"
+#include "platform/sdl/wayland_shm.h"
 #include "platform/sdl/x11_colour_mapped.h"
 
 struct SDL_Window;
@@ -68,7 +70,7 @@ int PixelScale(const DensityHints& hints, int screenW, int screenH, int w, int h
 float XftDpi(const char* resources);
 
 // The game's key for an SDL key code; kKeyOther for one it does not know.
-Key KeyFromSdl(int keycode);
+Key KeyFromSdl(int keycode, bool shift = false);
 
 class SdlBackend : public Backend {
  public:
@@ -82,8 +84,10 @@ class SdlBackend : public Backend {
   bool Init();
   const std::string& Error() const { return error_; }
 
-  // Safe from any thread: ask the main loop to raise the window.
-  void RequestRaise();
+  // Safe from any thread: ask the main loop to raise the window, with the
+  // compositor's activation token where the start that asked had one.
+  // `raised` is called once the raise is done.
+  void RequestRaise(std::string token = {}, std::function<void()> raised = {});
 
   uint64_t NowMs() override;
   int WallSecond() override;
@@ -153,8 +157,17 @@ class SdlBackend : public Backend {
   bool everShown_ = false;  // the game has shown the window
   // Set on a colour-mapped screen SDL cannot draw on: we draw through Xlib.
   std::unique_ptr<ColourMappedX11> mapped_;
+  // Set on Wayland, where SDL has no software surface: our own buffers.
+  std::unique_ptr<WaylandShm> shm_;
   SDL_Cursor* cursor_ = nullptr;
   uint32_t raiseEvent_ = 0;
+  std::mutex raiseMutex_;
+  std::string raiseToken_;
+  std::function<void()> raised_;
+  static constexpr uint64_t kRaiseSettleMs = 200;
+  uint64_t raiseAnswerAt_ = 0;  // ms; 0: no raise to answer
+  // Answers the raise once its moment has come; ms until then (-1: none).
+  int AnswerRaise();
   bool videoUp_ = false;
   bool wayland_ = false;  // SDL's Wayland driver: the compositor places the window
   std::function<bool(int, int)> isFrame_;

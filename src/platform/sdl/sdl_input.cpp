@@ -65,12 +65,15 @@ void AtScaled(InputEvent& ev, int x, int y, int n) {
 
 }  // namespace
 
-Key KeyFromSdl(int keycode) {
+Key KeyFromSdl(int keycode, bool shift) {
   // By SDL's name for it, so the second Return key (SDLK_RETURN2, also
   // "Return") is Return too.
   const std::string_view name = SDL_GetKeyName(keycode);
   for (const KeyName& k : kKeyNames)
     if (!k.sdlName.empty() && k.sdlName == name) return k.key;
+  // SDL names a key by what it writes unshifted; the question mark is
+  // Shift with the slash (US, UK, Japanese layouts) or with ß (German).
+  if (shift && (name == "/" || name == "ß")) return kKeyQuestion;
   return kKeyOther;
 }
 
@@ -82,9 +85,12 @@ bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
       uint64_t spent = NowMs() - start;
       wait = spent >= static_cast<uint64_t>(timeoutMs) ? 0 : timeoutMs - static_cast<int>(spent);
     }
-    // Wake up when the sound ends, to silence the device.
+    // Wake up when the sound ends, to silence the device, and to answer a
+    // raise.
     int audio = ServiceAudio();
     if (audio >= 0 && (wait < 0 || audio < wait)) wait = audio;
+    int raise = AnswerRaise();
+    if (raise >= 0 && (wait < 0 || raise < wait)) wait = raise;
     if (TakeLost(ev)) return true;
     SDL_Event e;
     int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
@@ -99,6 +105,7 @@ bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
 
 bool SdlBackend::PollEvent(InputEvent& ev) {
   ServiceAudio();
+  AnswerRaise();
   if (TakeLost(ev)) return true;
   SDL_Event e;
   while (SDL_PollEvent(&e))
@@ -132,7 +139,8 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
   switch (e.type) {
     case SDL_QUIT: ev.kind = InputEvent::Quit; return true;
     case SDL_WINDOWEVENT: return TranslateWindow(e, ev);
-    case SDL_KEYDOWN: return TranslateKey(e, ev);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return TranslateKey(e, ev);
     case SDL_MOUSEWHEEL: return TranslateWheel(e, ev);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: return TranslateButton(e, ev);
@@ -146,6 +154,10 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
     default:
       if (raiseEvent_ && e.type == raiseEvent_) {
         if (window_ && everShown_) Raise();
+        // Answered a moment later, if the window is still there: a quit
+        // pressed just before the start that asked (its key may still be
+        // on its way) then goes first, and that start opens its own.
+        raiseAnswerAt_ = NowMs() + kRaiseSettleMs;
         ev.kind = InputEvent::Raise;
         return true;
       }
@@ -174,11 +186,13 @@ bool SdlBackend::TranslateWindow(const SDL_Event& e, InputEvent& ev) {
 }
 
 bool SdlBackend::TranslateKey(const SDL_Event& e, InputEvent& ev) {
-  ev.kind = InputEvent::KeyDown;
-  ev.key = KeyFromSdl(e.key.keysym.sym);
   const Uint16 m = e.key.keysym.mod;
+  ev.kind = e.type == SDL_KEYUP ? InputEvent::KeyUp : InputEvent::KeyDown;
+  ev.key = KeyFromSdl(e.key.keysym.sym, (m & KMOD_SHIFT) != 0);
   ev.mods =
       ((m & KMOD_SHIFT) ? kModShift : 0) | ((m & KMOD_CTRL) ? kModCtrl : 0) | ((m & KMOD_ALT) ? kModAlt : 0);
+  // Only the releases of the game's keys matter to it.
+  if (ev.kind == InputEvent::KeyUp) return ev.key != kKeyOther;
   // Only the arrows repeat while held: a held Enter acts once.
   ev.repeat = e.key.repeat != 0;
   if (ev.repeat && ev.key != kKeyLeft && ev.key != kKeyRight && ev.key != kKeyUp && ev.key != kKeyDown)

@@ -13,7 +13,7 @@
 namespace kel::platform {
 
 void SdlBackend::Present(const Surface& frame) {
-  if (mapped_) {
+  if (mapped_ || shm_) {
     PresentMapped(frame, {});
     return;
   }
@@ -49,13 +49,16 @@ void SdlBackend::PresentMapped(const Surface& frame, const std::vector<Rect>& ch
   const bool whole = lost_ || frame.Width() != frameW_ || frame.Height() != frameH_;
   frameW_ = frame.Width();
   frameH_ = frame.Height();
-  mapped_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
+  if (shm_)
+    shm_->Put(frame, whole ? std::vector<Rect>{} : changed);
+  else
+    mapped_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
   lost_ = false;
 }
 
 void SdlBackend::Resend() {
   if (!window_ || frameW_ == 0) return;
-  if (mapped_) {
+  if (mapped_ || shm_) {
     lost_ = true;  // the game draws it again
     return;
   }
@@ -76,7 +79,7 @@ bool SdlBackend::TakeLost(InputEvent& ev) {
 }
 
 void SdlBackend::PresentChanged(const Surface& frame, const DamageList& changed) {
-  if (mapped_) {
+  if (mapped_ || shm_) {
     if (!changed.empty()) PresentMapped(frame, std::vector<Rect>(changed.begin(), changed.end()));
     return;
   }

@@ -7,10 +7,13 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <tuple>
 
 #include "platform/gfx/media.h"
 #include "platform/gfx/text.h"
+#include "platform/sdl/sdl_text.h"
 
 namespace kel::platform {
 
@@ -86,10 +89,20 @@ FontCache& Cache() {
   return c;
 }
 
+std::string ResolveFile(const std::string& face, bool bold) {
+  auto& c = Cache();
+  auto key = std::make_pair(face, bold);
+  auto it = c.files.find(key);
+  if (it != c.files.end()) return it->second;
+  std::string f = Resolve(face);
+  c.files[key] = f;
+  return f;
+}
+
 TTF_Font* OpenFont(const Font& font, int px) {
   if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
   auto& c = Cache();
-  std::string file = ResolveFontFile(font.Face, font.Bold);
+  std::string file = ResolveFile(font.Face, font.Bold);
   auto key = std::make_tuple(file, px, font.Bold);
   auto it = c.fonts.find(key);
   if (it != c.fonts.end()) return it->second;
@@ -149,24 +162,64 @@ TTF_Font* FaceFor(const Font& font, int px, const std::string& utf8) {
   return f;
 }
 
+// fontconfig's start reads every configuration file and cache: the longest
+// step before the first frame but SDL's own, so the first faces are found
+// and opened on a thread of their own while SDL starts. Only that thread
+// touches the faces until the main thread's first use waits for its end.
+class WarmUp {
+ public:
+  ~WarmUp() { Wait(); }
+  void Start(std::vector<std::pair<Font, int>> faces) {
+    if (started_) return;
+    started_ = true;
+    try {
+      thread_ = std::thread([faces = std::move(faces)] {
+        for (const auto& [font, px] : faces) OpenFont(font, px);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the faces are opened when first drawn.
+    }
+  }
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  bool started_ = false;
+  std::thread thread_;
+};
+
+WarmUp& TheWarmUp() {
+  // Made after the cache, so it is gone first: its thread is over before
+  // the faces are closed.
+  Cache();
+  static WarmUp w;
+  return w;
+}
+
 }  // namespace
 
+void WarmUpText(const std::vector<Font>& fonts) {
+  // At the twips known now (the default until the screen is known); a
+  // screen of another density has its sizes opened when first drawn.
+  std::vector<std::pair<Font, int>> faces;
+  for (const Font& f : fonts) faces.emplace_back(f, TextPixels(f.Size));
+  TheWarmUp().Start(std::move(faces));
+}
+
 bool TextCovered(const Font& font, const std::string& utf8) {
+  TheWarmUp().Wait();
   TTF_Font* f = FaceFor(font, 16, utf8);
   return f && Covers(f, utf8);
 }
 
 std::string ResolveFontFile(const std::string& face, bool bold) {
-  auto& c = Cache();
-  auto key = std::make_pair(face, bold);
-  auto it = c.files.find(key);
-  if (it != c.files.end()) return it->second;
-  std::string f = Resolve(face);
-  c.files[key] = f;
-  return f;
+  TheWarmUp().Wait();
+  return ResolveFile(face, bold);
 }
 
 TextImage RasteriseText(const Font& font, int px, const std::string& utf8) {
+  TheWarmUp().Wait();
   TextImage img;
   TTF_Font* f = FaceFor(font, px, utf8);
   if (f) {

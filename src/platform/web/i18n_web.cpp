@@ -20,6 +20,7 @@ using Catalogue = std::map<std::string, std::string>;
 struct State {
   std::string languages;
   std::vector<Catalogue> catalogues;  // in the list's order
+  bool cjk = true;                    // the first catalogue's language, or the source's
 };
 
 State& Active() {
@@ -55,7 +56,8 @@ Catalogue Read(const uint8_t* d, size_t n) {
   for (uint64_t i = 0; i < count; ++i) {
     std::string id, str;
     if (!text(ids, i, id) || !text(strs, i, str)) break;
-    if (!id.empty() && !str.empty()) c.emplace(std::move(id), std::move(str));
+    // The header (the empty text's) is kept under its own name.
+    if (!str.empty()) c.emplace(std::move(id), std::move(str));
   }
   return c;
 }
@@ -77,6 +79,7 @@ void UseLanguages(const std::filesystem::path&, const std::string& languages) {
   State& s = Active();
   s.languages = languages;
   s.catalogues.clear();
+  s.cjk = true;
   size_t from = 0;
   while (from <= languages.size()) {
     size_t to = languages.find(':', from);
@@ -85,6 +88,7 @@ void UseLanguages(const std::filesystem::path&, const std::string& languages) {
       const Bytes b = LoadAssetFile("locale/" + name + ".mo");
       Catalogue c = Read(b.data, b.size);
       if (c.empty()) continue;
+      if (s.catalogues.empty()) s.cjk = CjkCatalogue(c.count("") ? c[""] : std::string());
       s.catalogues.push_back(std::move(c));
       break;
     }
@@ -93,6 +97,8 @@ void UseLanguages(const std::filesystem::path&, const std::string& languages) {
 }
 
 const std::string& ActiveLanguages() { return Active().languages; }
+
+bool CjkTexts() { return Active().cjk; }
 
 const char* Tr(const char* source) {
   const State& s = Active();

@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
-
 namespace kel::platform {
 
 namespace {
@@ -24,7 +22,7 @@ EM_JS(int, kel_screen_width, (), { return screen.width | 0; });
 EM_JS(int, kel_screen_height, (), { return screen.height | 0; });
 EM_JS(void, kel_show, (), { Module.kel.show(); });
 EM_JS(void, kel_closed, (), { Module.kel.closed(); });
-EM_JS(int, kel_persist, (), { return Module.kel.persist() ? 1 : 0; });
+EM_JS(void, kel_persist, (), { Module.kel.persist(); });
 
 }  // namespace
 
@@ -40,7 +38,7 @@ bool WebBackend::PollEvent(InputEvent& ev) {
   ev = InputEvent{};
   // The same numbers as InputEvent::Kind in page.js; Key and KeyMod are
   // generated for it from the key list.
-  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::Wheel ? static_cast<InputEvent::Kind>(v[0])
+  ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::KeyUp ? static_cast<InputEvent::Kind>(v[0])
                                                                   : InputEvent::None;
   ev.x = v[1];
   ev.y = v[2];
@@ -56,8 +54,9 @@ bool WebBackend::PollEvent(InputEvent& ev) {
 
 bool WebBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
   if (PollEvent(ev)) return true;
-  // Whatever the handlers wrote reaches the browser's storage before the
-  // page may go.
+  // The records the game wrote reach the storage as it writes them (the
+  // page watches the records folder); what it made without writing, such as
+  // a first start's empty records, goes before the wait.
   Persist();
   if (timeoutMs == 0) return false;
   kel_wait(timeoutMs);
@@ -65,20 +64,37 @@ bool WebBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
 }
 
 void WebBackend::Present(const Surface& frame) {
-  const int whole[4] = {0, 0, frame.Width(), frame.Height()};
-  kel_present(frame.Pixels().data(), frame.Width(), frame.Height(), whole, 1);
+  const Rect whole{0, 0, frame.Width(), frame.Height()};
+  SendRects(frame, &whole, &whole + 1);
 }
 
 void WebBackend::PresentChanged(const Surface& frame, const DamageList& changed) {
-  std::vector<int> rects;
-  for (const Rect& r : changed) {
-    const Rect c = Clip(r, Rect{0, 0, frame.Width(), frame.Height()});
+  SendRects(frame, changed.begin(), changed.end());
+}
+
+// The canvas's bytes (R, G, B, A) of each rectangle are made here, where a
+// loop costs a fraction of the page's, and the page puts them as they are.
+template <typename It>
+void WebBackend::SendRects(const Surface& frame, It first, It last) {
+  const int w = frame.Width(), h = frame.Height();
+  if (rgba_.size() != static_cast<size_t>(w) * h) rgba_.assign(static_cast<size_t>(w) * h, 0);
+  rects_.clear();
+  const uint32_t* src = frame.Pixels().data();
+  for (It it = first; it != last; ++it) {
+    const Rect c = Clip(*it, Rect{0, 0, w, h});
     if (c.Empty()) continue;
-    rects.insert(rects.end(), {c.x, c.y, c.w, c.h});
+    for (int y = c.y; y < c.y + c.h; ++y) {
+      const uint32_t* s = src + static_cast<size_t>(y) * w + c.x;
+      uint32_t* d = rgba_.data() + static_cast<size_t>(y) * w + c.x;
+      for (int x = 0; x < c.w; ++x) {
+        const uint32_t v = s[x];  // 0x00RRGGBB
+        d[x] = 0xFF000000u | (v & 0xFFu) << 16 | (v & 0xFF00u) | (v >> 16 & 0xFFu);
+      }
+    }
+    rects_.insert(rects_.end(), {c.x, c.y, c.w, c.h});
   }
-  if (rects.empty()) return;
-  kel_present(frame.Pixels().data(), frame.Width(), frame.Height(), rects.data(),
-              static_cast<int>(rects.size() / 4));
+  if (rects_.empty()) return;
+  kel_present(rgba_.data(), w, h, rects_.data(), static_cast<int>(rects_.size() / 4));
 }
 
 void WebBackend::PresentPaced(const Surface& frame) {
@@ -109,10 +125,7 @@ void WebBackend::CloseWindow() {
   kel_closed();
 }
 
-bool WebBackend::Persist() {
-  if (kel_persist()) return true;
-  std::fprintf(stderr, "kel: the browser would not keep the records\n");
-  return false;
-}
+// The page tells the player, once, when the storage refuses.
+void WebBackend::Persist() { kel_persist(); }
 
 }  // namespace kel::platform

@@ -6,6 +6,7 @@
 // web/page.js.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,16 @@ class WebBackend : public Backend {
   void ShowWindow() override;
   void CloseWindow() override;
 
-  // Copies the records folder into the browser's storage where it changed;
-  // false (and the page tells the player) when the storage refused.
-  bool Persist();
+  // Copies the records folder into the browser's storage where it changed.
+  void Persist();
 
  private:
+  template <typename It>
+  void SendRects(const Surface& frame, It first, It last);
+
   double start_ = 0;
+  std::vector<uint32_t> rgba_;  // the window as the canvas takes it
+  std::vector<int> rects_;
 };
 
 }  // namespace kel::platform

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kel::platform {
+namespace kel {
 
 class Random {
  public:
@@ -38,4 +38,4 @@ class Random {
   uint64_t state_ = 0;
 };
 
-}  // namespace kel::platform
+}  // namespace kel

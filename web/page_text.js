@@ -1,0 +1,66 @@
+// The page's own lines, in each language the game has a catalogue for
+// (po/LINGUAS) and in Japanese, which the game speaks when none of the
+// browser's languages has one. Built into kel.js ahead of page.js.
+
+Module.kelTexts = {
+  ja: {
+    second: 'Kel はこのブラウザーの別のタブで開いています。そちらで遊んでください。このタブは記録に触れません。',
+    closed: 'Kel を終了しました。',
+    again: 'もう一度遊ぶ',
+    noStorage: 'このブラウザーでは記録を残せません。ベストタイムもセーブも保存されません。',
+    unreadableSave: 'このブラウザーに保存されたセーブデータを読めませんでした。新しくセーブするまで、そのまま残します。',
+    unreadableScore: 'このブラウザーに保存されたベストタイムを読めませんでした。新しい記録が保存されるまで、そのまま残します。',
+    stopped: 'エラーで Kel が止まりました。ページを再読み込みすると、また遊べます。記録は最後に保存したままです。',
+    sound: '音を鳴らせませんでした。',
+  },
+  en: {
+    second: 'Kel is already open in another tab of this browser. Play it there; this tab leaves the records alone.',
+    closed: 'Kel has closed.',
+    again: 'Play again',
+    noStorage: 'This browser does not let Kel keep records: best times and saved games are not kept.',
+    unreadableSave: 'The saved game kept in this browser could not be read. It is left as it was until you save a new one.',
+    unreadableScore: 'The best times kept in this browser could not be read. They are left as they were until a new best time is kept.',
+    stopped: 'Kel stopped with an error. Reload the page to play again; the records are as last kept.',
+    sound: 'A sound could not be played.',
+  },
+  de: {
+    second: 'Kel ist schon in einem anderen Tab dieses Browsers offen. Dort weiterspielen; dieser Tab lässt die Spielstände in Ruhe.',
+    closed: 'Kel wurde beendet.',
+    again: 'Noch einmal spielen',
+    noStorage: 'Dieser Browser lässt Kel nichts speichern: Bestzeiten und gespeicherte Spiele bleiben nicht erhalten.',
+    unreadableSave: 'Das in diesem Browser gespeicherte Spiel ließ sich nicht lesen. Es bleibt, wie es ist, bis ein neues gespeichert wird.',
+    unreadableScore: 'Die in diesem Browser gespeicherten Bestzeiten ließen sich nicht lesen. Sie bleiben, wie sie sind, bis eine neue Bestzeit gespeichert wird.',
+    stopped: 'Kel wurde durch einen Fehler angehalten. Die Seite neu laden, um weiterzuspielen; die Spielstände sind wie zuletzt gespeichert.',
+    sound: 'Ein Klang konnte nicht abgespielt werden.',
+  },
+  fr: {
+    second: 'Kel est déjà ouvert dans un autre onglet de ce navigateur. Jouez-y ; cet onglet ne touche pas aux enregistrements.',
+    closed: 'Kel est fermé.',
+    again: 'Rejouer',
+    noStorage: 'Ce navigateur ne laisse pas Kel garder ses enregistrements : ni les meilleurs temps ni les parties sauvegardées ne sont gardés.',
+    unreadableSave: 'La partie sauvegardée dans ce navigateur n’a pas pu être lue. Elle reste telle quelle jusqu’à ce que vous en sauvegardiez une nouvelle.',
+    unreadableScore: 'Les meilleurs temps gardés dans ce navigateur n’ont pas pu être lus. Ils restent tels quels jusqu’à ce qu’un nouveau meilleur temps soit enregistré.',
+    stopped: 'Kel s’est arrêté sur une erreur. Rechargez la page pour rejouer ; les enregistrements sont tels qu’écrits en dernier.',
+    sound: 'Un son n’a pas pu être joué.',
+  },
+  es: {
+    second: 'Kel ya está abierto en otra pestaña de este navegador. Juega allí; esta pestaña no toca los registros.',
+    closed: 'Kel se ha cerrado.',
+    again: 'Jugar otra vez',
+    noStorage: 'Este navegador no deja que Kel guarde registros: ni los mejores tiempos ni las partidas guardadas se conservan.',
+    unreadableSave: 'No se pudo leer la partida guardada en este navegador. Se deja tal como está hasta que guardes una nueva.',
+    unreadableScore: 'No se pudieron leer los mejores tiempos guardados en este navegador. Se dejan tal como están hasta que se guarde un nuevo mejor tiempo.',
+    stopped: 'Kel se detuvo por un error. Recarga la página para volver a jugar; los registros quedan como se guardaron por última vez.',
+    sound: 'No se pudo reproducir un sonido.',
+  },
+  zh_CN: {
+    second: 'Kel 已在此浏览器的另一个标签页中打开。请在那里玩；此标签页不会改动记录。',
+    closed: 'Kel 已关闭。',
+    again: '再玩一次',
+    noStorage: '此浏览器不允许 Kel 保存记录：最佳成绩和存档都无法保留。',
+    unreadableSave: '无法读取此浏览器中保存的存档。在保存新的存档之前，它会保持原样。',
+    unreadableScore: '无法读取此浏览器中保存的最佳成绩。在保存新的最佳成绩之前，它们会保持原样。',
+    stopped: 'Kel 因错误而停止。重新加载页面即可再玩；记录保持最后一次保存时的样子。',
+    sound: '无法播放声音。',
+  },
+};
