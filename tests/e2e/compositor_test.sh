@@ -83,7 +83,10 @@ echo "$compositor ($mode) is up"
 
 mkdir "$work/game"
 cp "$kel_src" "$work/game/kel"
-printf 'start\nshot %s\n' "$work/ref.png" | "$kel_script" --dir "$work/game" >/dev/null ||
+# The start screen, and with the keyboard's focus frame taken to the
+# buttons and down them to the third.
+printf 'start\nshot %s\nkey tab\nkey tab\nkey down\nkey down\nshot %s\n' "$work/ref.png" "$work/focus.png" |
+  "$kel_script" --dir "$work/game" >/dev/null ||
   fail "kel-script could not draw the start screen"
 rm -f "$work/game/save.dat" "$work/game/score.dat"
 convert "$work/ref.png" "$work/ref.ppm"
@@ -181,19 +184,40 @@ wait_exit "$kel" 10
 ((status == 0)) || fail "quitting from the End menu: exit status $status"
 
 # --- Asked for twice its size, the window opens so, every pixel a 2 x 2
-# block; Ctrl+Minus shows it one to one, Ctrl+Plus doubles it again.
+# block, and a click reaches the game at its doubled place, also beyond the
+# window's size at one to one: the first thumbnail is chosen; Q then quits.
 convert "$work/ref.png" -sample 200% "$work/ref2.ppm"
-"${game_env[@]}" "$work/game/kel" --scale 2 >"$work/kel-scaled.log" 2>&1 &
-kel=$!
-bg+=($kel)
-until_ok 15 locate ref2 || fail "--scale 2 did not open the start screen doubled ($mode)"
+convert "$work/focus.png" -sample 200% "$work/focus2.ppm"
+scaled() {
+  "${game_env[@]}" "$work/game/kel" --scale 2 >>"$work/kel-scaled.log" 2>&1 &
+  kel=$!
+  bg+=($kel)
+  until_ok 15 locate ref2 || fail "--scale 2 did not open the start screen doubled ($mode)"
+}
+scaled
+xdotool mousemove $((x + 86)) $((y + 640)) click 1
+chosen2() { shot_now && [[ $(pixel 22 640) == FF0000* ]]; }
+until_ok 5 chosen2 || fail "a click on the doubled first thumbnail did not choose it ($(pixel 22 640) at its frame)"
+xdotool key q
+wait_exit "$kel" 10
+((status == 0)) || fail "Q after a picture was chosen: exit status $status"
+echo "--scale 2 opened it doubled, and a click at the doubled thumbnail chose it"
+
+# --- Ctrl+Minus shows it one to one, Ctrl+Plus doubles it again.
+scaled
 # A click on the title (where it does nothing) gives the window the keys.
 xdotool mousemove $((x + 200)) $((y + 200)) click 1
 xdotool key ctrl+minus
 until_ok 5 locate ref || fail "Ctrl+Minus did not show the window one to one ($mode)"
 xdotool key ctrl+plus
 until_ok 5 locate ref2 || fail "Ctrl+Plus did not double the window again ($mode)"
-echo "--scale 2, Ctrl+Minus and Ctrl+Plus showed it doubled, one to one and doubled"
+echo "Ctrl+Minus and Ctrl+Plus showed it one to one and doubled"
+# The focus frame shown, then moved down the buttons: small changes, each
+# written into whichever buffer the compositor gave back, with those it
+# missed, so the window is as kel-script draws it.
+xdotool key Tab Tab Down Down
+until_ok 5 locate focus2 || fail "the focus frame moved down the buttons is not as kel-script draws it ($mode)"
+echo "the focus frame moved down the buttons, the doubled window as kel-script draws it"
 xdotool key q
 wait_exit "$kel" 10
 ((status == 0)) || fail "Q on the title screen: exit status $status"

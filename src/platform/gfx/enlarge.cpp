@@ -7,6 +7,12 @@
 namespace kel::platform {
 
 void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst, int dstPitch) {
+  if (n == 1) {
+    for (int y = 0; y < h; ++y)
+      std::memcpy(dst + static_cast<ptrdiff_t>(y) * dstPitch, src + static_cast<ptrdiff_t>(y) * srcPitch,
+                  sizeof(uint32_t) * w);
+    return;
+  }
   for (int y = 0; y < h; ++y) {
     const uint32_t* in = src + static_cast<ptrdiff_t>(y) * srcPitch;
     uint32_t* first = dst + static_cast<ptrdiff_t>(y) * n * dstPitch;

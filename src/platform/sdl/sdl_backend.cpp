@@ -428,7 +428,7 @@ void SdlBackend::ShowWindow() {
   if (!window_) return;
   everShown_ = true;
   SDL_ShowWindow(window_);
-  if (wayland_ && shownScale_ != scale_) {
+  if (wayland_ && !shm_ && shownScale_ != scale_) {
     // The frame drawn at one to one goes up first (see SetScale).
     SDL_UpdateWindowSurface(window_);
     SetScale(shownScale_);

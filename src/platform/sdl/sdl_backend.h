@@ -180,7 +180,7 @@ class SdlBackend : public Backend {
   // The screen's own scale, from its density, as far as the usable area
   // lets it be (the size the window opens at when nobody chose another).
   int standard_ = 1;
-  // The scale to take once shown, on Wayland (SetScale).
+  // The scale to take once shown, on Wayland through SDL's texture (SetScale).
   int shownScale_ = 1;
   std::vector<uint32_t> scaled_;  // the enlarged frame, when the window's format is not ours
   WindowTracker where_;           // screen pixels

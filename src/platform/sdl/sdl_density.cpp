@@ -108,10 +108,11 @@ ScaleRange SdlBackend::Scales() {
 
 void SdlBackend::SetScale(int n) {
   if (!window_ || n < 1) return;
-  // SDL's Wayland window keeps on screen the size it was first shown at,
-  // whatever it was told while hidden, until it has shown a frame: it
-  // opens at one to one and takes its size then (ShowWindow).
-  if (wayland_ && !everShown_) {
+  // Drawn through SDL's texture, a Wayland window keeps on screen the size
+  // it was first shown at, whatever it was told while hidden, until it has
+  // shown a frame: it opens at one to one and takes its size then
+  // (ShowWindow). Our own buffers are shown at their size from the first.
+  if (wayland_ && !shm_ && !everShown_) {
     shownScale_ = n;
     return;
   }
@@ -120,7 +121,8 @@ void SdlBackend::SetScale(int n) {
   // A double click's few pixels of leeway are game pixels too.
   SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(4 * n).c_str());
   SDL_SetWindowSize(window_, kWindowW * n, kWindowH * n);
-  // SDL makes the window surface anew: the next present is whole.
+  // SDL makes the window surface anew (and our own buffers are made again
+  // at the new size): the next present is whole.
   blitTarget_ = nullptr;
 }
 

@@ -50,7 +50,7 @@ void SdlBackend::PresentMapped(const Surface& frame, const std::vector<Rect>& ch
   frameW_ = frame.Width();
   frameH_ = frame.Height();
   if (shm_)
-    shm_->Put(frame, whole ? std::vector<Rect>{} : changed);
+    shm_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
   else
     mapped_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
   lost_ = false;
