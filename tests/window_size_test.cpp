@@ -197,6 +197,41 @@ TEST(WindowSize, TheChoiceSurvivesARestartAndTheCommandLinesDoesNot) {
   run("start", 1, 0, "the screen's own, on an ordinary one");
 }
 
+TEST(WindowSize, TheSizeAndTheSoundKeepEachOthersChoice) {
+  TempDir d;
+  auto run = [&](const std::string& keys) {
+    Session s(d.path());
+    s.Do(SettingsLine(d) + "screen 1280 1200\nstart\n" + keys);
+    return ReadBytes(SettingsPath(d));
+  };
+  std::string file = run("key m\nkey ctrl+plus");
+  EXPECT_NE(file.find("sound = off\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("scale = 2\n"), std::string::npos) << file;
+  file = run("key m");
+  EXPECT_NE(file.find("sound = on\n"), std::string::npos) << file;
+  EXPECT_NE(file.find("scale = 2\n"), std::string::npos) << file;
+}
+
+TEST(WindowSize, ASizeThatCannotBeRememberedHoldsForTheRunAndSaysSo) {
+  TempDir d;
+  WriteBytes(d / "file", "not a folder");
+  testing::internal::CaptureStderr();
+  Session s(d.path());
+  s.Do("settings " + (d / "file" / "kel").string() + "\nscreen 1280 1200\nstart\nkey ctrl+plus");
+  const std::string err = testing::internal::GetCapturedStderr();
+  const Json st = s.State();
+  EXPECT_EQ(st["WindowScale"], 2);
+  EXPECT_EQ(st["Notice"], Json::array({"この設定はセーブできませんでした。"}));
+  EXPECT_NE(err.find((d / "file").string()), std::string::npos) << err;
+  s.Do("wait 3100");
+  EXPECT_EQ(s.State()["Notice"], Json::array());
+  // A remembered step says nothing.
+  TempDir ok;
+  Session t(ok.path());
+  t.Do(SettingsLine(ok) + "screen 1280 1200\nstart\nkey ctrl+plus");
+  EXPECT_EQ(t.State()["Notice"], Json::array());
+}
+
 TEST(WindowSize, ADamagedScaleGivesTheScreensOwnAndSaysSo) {
   struct Case {
     const char* file;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/help.h"
 #include "app/layout.h"
@@ -156,6 +157,10 @@ class Game {
   // Shows the goal over the board, only while a game is played; false hides it.
   void ShowGoal(bool show);
   void ToggleSound();
+  // Writes the settings (v: the values held, one changed, so each change
+  // keeps the others') and shows `lines` as a notice, with a line more when
+  // the file could not be written: the choice then holds for this run only.
+  void SaveSettings(const kel::Settings& v, std::vector<std::string> lines, NoticeView::Icon icon);
 
  private:
   void BuildControls();

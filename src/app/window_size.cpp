@@ -45,8 +45,7 @@ void Game::StepScale(int step) {
   const int remember = step == 0 ? 0 : ui.Scale();
   if (v.Scale == remember) return;
   v.Scale = remember;
-  const FileIo io = settings.Save(v);
-  if (!io.ok) std::fprintf(stderr, "kel: the window's size is not remembered: %s\n", io.reason.c_str());
+  SaveSettings(v, {}, NoticeView::Icon::None);
 }
 
 }  // namespace kel::app
