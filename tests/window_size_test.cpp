@@ -143,6 +143,23 @@ TEST(WindowSize, EverySizeShowsTheSameGameEnlargedPixelForPixel) {
   }
 }
 
+TEST(WindowSize, TheSizeKeysWorkOverTheHelpWhichIsDrawnAtTheNewSize) {
+  TempDir d;
+  Session s(d.path());
+  s.Do("screen 1280 1200\nstart\nkey f1");
+  const Surface help = s.Shot();
+  s.Do("key ctrl+plus");
+  Json st = s.State();
+  EXPECT_EQ(st["WindowScale"], 2);
+  EXPECT_TRUE(st["Help"]["Visible"].get<bool>());
+  EXPECT_TRUE(EnlargedFrom(s.Shot(), help, 2));
+  s.Do("key ctrl+0");
+  st = s.State();
+  EXPECT_EQ(st["WindowScale"], 1);
+  EXPECT_TRUE(st["Help"]["Visible"].get<bool>());
+  EXPECT_TRUE(EnlargedFrom(s.Shot(), help, 1));
+}
+
 TEST(WindowSize, TheWindowGrowsAroundItsMiddleAndDragsInScreenPixels) {
   TempDir d;
   Session s(d.path());
