@@ -10,7 +10,10 @@ set -u
 kel_bin=${1:?path to kel}
 source "$(dirname "$0")/lib.sh"
 
-export XDG_RUNTIME_DIR=$work/run SDL_AUDIODRIVER=dummy
+# A session bus of our own that is not there: with none named, libdbus
+# would start one through dbus-launch, as the machine's own setup allows;
+# the refusals must not hang on the machine's session or network.
+export XDG_RUNTIME_DIR=$work/run SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=$work/run/no-bus
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir "$work/game"
 cp "$kel_bin" "$work/game/kel"
@@ -19,7 +22,7 @@ cp "$kel_bin" "$work/game/kel"
 refused() {
   local what=$1
   shift
-  env "$@" timeout 10 "$work/game/kel" >"$work/out" 2>"$work/err"
+  env "$@" timeout 30 "$work/game/kel" >"$work/out" 2>"$work/err"
   local rc=$?
   ((rc == 1)) || fail "$what: exit status $rc, not 1 ($(cat "$work/err"))"
   [[ ! -s $work/out ]] || fail "$what: printed on stdout: $(cat "$work/out")"
@@ -34,7 +37,9 @@ refused() {
 
 refused "no DISPLAY" -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER
 grep -q 'no display$' "$work/err" || fail "no DISPLAY: the message does not say so"
-refused "a display that is not there" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4097
+# By its socket: a display number alone falls back to TCP on this host,
+# which a closed sandbox may leave unanswered.
+refused "a display that is not there" -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=unix:4097
 refused "the offscreen driver" -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen DISPLAY=:4097
 refused "the dummy driver" -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy DISPLAY=:4097
 
