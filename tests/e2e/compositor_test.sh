@@ -83,9 +83,9 @@ echo "$compositor ($mode) is up"
 
 mkdir "$work/game"
 cp "$kel_src" "$work/game/kel"
-# The start screen, and with the keyboard's focus frame taken to the
+# The start screen, and with the keyboard's focus frame shown, taken to the
 # buttons and down them to the third.
-printf 'start\nshot %s\nkey tab\nkey tab\nkey down\nkey down\nshot %s\n' "$work/ref.png" "$work/focus.png" |
+printf 'start\nshot %s\nkey down\nkey tab\nkey down\nkey down\nshot %s\n' "$work/ref.png" "$work/focus.png" |
   "$kel_script" --dir "$work/game" >/dev/null ||
   fail "kel-script could not draw the start screen"
 rm -f "$work/game/save.dat" "$work/game/score.dat"
@@ -215,7 +215,10 @@ echo "Ctrl+Minus and Ctrl+Plus showed it one to one and doubled"
 # The focus frame shown, then moved down the buttons: small changes, each
 # written into whichever buffer the compositor gave back, with those it
 # missed, so the window is as kel-script draws it.
-xdotool key Tab Tab Down Down
+# No key twice in a row but an arrow: two presses the server stamps within
+# 2 ms of each other (as it may under load) are one held key to SDL, and
+# only an arrow acts again while held.
+xdotool key Down Tab Down Down
 until_ok 5 locate focus2 || fail "the focus frame moved down the buttons is not as kel-script draws it ($mode)"
 echo "the focus frame moved down the buttons, the doubled window as kel-script draws it"
 xdotool key q
