@@ -52,20 +52,7 @@ export DISPLAY=:$n SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# CPU time in ns (all threads, from the scheduler's own accounts: finer
-# than the 10 ms ticks of /proc/PID/stat) and context switches of a process.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d", s }'; }
-wakeups() { cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches/ { s += $2 } END { print s }'; }
-peak_mib() { awk '/^VmHWM/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
-# "CPU% WAKEUPS" over $2 seconds.
-cpu_over() {
-  local pid=$1 secs=$2 t0 t1 w0 w1
-  t0=$(cpu_ns "$pid") w0=$(wakeups "$pid")
-  sleep "$secs"
-  t1=$(cpu_ns "$pid") w1=$(wakeups "$pid")
-  awk -v d=$((t1 - t0)) -v s="$secs" -v w=$((w1 - w0)) 'BEGIN {printf "%.3f %d", 100 * d / 1e9 / s, w}'
-}
-median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+source "$(dirname "$0")/lib.sh"
 
 # Exec to first frame of each program in turn, $starts times, so that the
 # machine's drift falls on all alike; then "FRAME_MS MAP_MS" of each, the
@@ -86,13 +73,6 @@ startups() {
     echo "$(sed 's/.*frame_ms=\([0-9.]*\).*/\1/' "$work/starts$k" | median)" \
       "$(sed 's/map_ms=\([0-9.]*\).*/\1/' "$work/starts$k" | median)"
   done
-}
-# Starts a program and leaves it running: "PID WINDOW".
-launch() {
-  local out
-  out=$("$first" -t 20 -k "$@") || return 1
-  bg+=($(sed 's/.*pid=\([0-9]*\).*/\1/' <<<"$out"))
-  sed 's/.*pid=\([0-9]*\) window=\(0x[0-9a-f]*\).*/\1 \2/' <<<"$out"
 }
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 # Each click plays a sound; the audio device is let go two seconds after it

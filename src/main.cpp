@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   // --help and --version answer before any window or lock.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   app::FileOut out(stdout), err(stderr);
-  if (int rc = app::AnswerCommandLine(app::ParseCommandLine(args), out, err); rc >= 0) return rc;
+  const app::CommandLine commandLine = app::ParseCommandLine(args);
+  if (int rc = app::AnswerCommandLine(commandLine, out, err); rc >= 0) return rc;
   // The player's language, chosen before any thread starts.
   platform::UseLanguages(platform::LocaleFolder(platform::ProgramFolder()),
                          platform::MessageLanguagesFromEnvironment());
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     ui.Rng().Seed(backend.ClockSeed());
     app::Game game(ui, records);
     game.settings = SettingsFile(platform::SettingsFolder());
+    game.CommandScale = commandLine.scale;
     // A start right after a quit opens its window: nothing is left to guard
     // once the window is gone and the records are written.
     ui.OnWindowGone = [&instance] {

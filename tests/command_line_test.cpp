@@ -66,6 +66,44 @@ TEST(CommandLine, ParsesAsGnuProgramsDo) {
   }
 }
 
+TEST(CommandLine, TheScaleTakesAWholeNumberForThisRun) {
+  struct Case {
+    std::vector<std::string> args;
+    CommandLine::Action action;
+    int scale;
+    std::string error;
+  };
+  const std::string invalid = ": a whole number from 1 to 16, or 0 for the screen's own";
+  const Case cases[] = {
+      {{}, CommandLine::Play, -1, ""},
+      {{"--scale", "3"}, CommandLine::Play, 3, ""},
+      {{"--scale=2"}, CommandLine::Play, 2, ""},
+      {{"--sc", "0"}, CommandLine::Play, 0, ""},
+      {{"--s=16"}, CommandLine::Play, 16, ""},
+      {{"--scale", "2", "--scale", "3"}, CommandLine::Play, 3, ""},  // the last one holds
+      {{"--scale", "2", "--help"}, CommandLine::Help, 2, ""},
+      {{"--", "--scale", "2"}, CommandLine::Refused, -1, "kel: extra operand '--scale'"},
+      {{"--scale"}, CommandLine::Refused, -1, "kel: option '--scale' requires an argument"},
+      {{"--scale="}, CommandLine::Refused, -1, "kel: invalid scale ''" + invalid},
+      {{"--scale", "17"}, CommandLine::Refused, -1, "kel: invalid scale '17'" + invalid},
+      {{"--scale", "-1"}, CommandLine::Refused, -1, "kel: invalid scale '-1'" + invalid},
+      {{"--scale", "2x"}, CommandLine::Refused, -1, "kel: invalid scale '2x'" + invalid},
+      {{"--scale", " 2"}, CommandLine::Refused, -1, "kel: invalid scale ' 2'" + invalid},
+      {{"--scale", "99999999999"}, CommandLine::Refused, -1, "kel: invalid scale '99999999999'" + invalid},
+      // getopt takes the next word as the value, whatever it looks like.
+      {{"--scale", "--help"}, CommandLine::Refused, -1, "kel: invalid scale '--help'" + invalid},
+      {{"-s", "2"}, CommandLine::Refused, -1, "kel: invalid option -- 's'"},
+  };
+  for (const Case& c : cases) {
+    CommandLine got = kel::app::ParseCommandLine(c.args);
+    EXPECT_EQ(got.action, c.action) << testing::PrintToString(c.args);
+    EXPECT_EQ(got.error, c.error) << testing::PrintToString(c.args);
+    if (c.action != CommandLine::Refused) {
+      EXPECT_EQ(got.scale, c.scale) << testing::PrintToString(c.args);
+    }
+  }
+}
+
 TEST(CommandLine, AnswersAndStatuses) {
   std::ostringstream out, err;
   EXPECT_EQ(kel::app::AnswerCommandLine({}, out, err), -1);
@@ -88,8 +126,9 @@ TEST(CommandLine, AnswersAndStatuses) {
 TEST(CommandLine, HelpNamesTheKeysAndTheRecords) {
   const std::string h = kel::app::HelpText();
   EXPECT_EQ(h.rfind(kel::app::UsageText(), 0), 0u);
-  for (const char* word : {"--version", "Enter", "Escape", "Tab", "Ctrl+Q", "save.dat", "score.dat",
-                           "~/.local/share/kel", "wheel", "F1", "settings.conf"})
+  for (const char* word : {"--version", "--scale=N", "Enter", "Escape", "Tab", "Ctrl+Q", "Ctrl+Plus",
+                           "Ctrl+Minus", "Ctrl+0", "save.dat", "score.dat", "~/.local/share/kel", "wheel", "F1",
+                           "  M ", "I (held)", "settings.conf"})
     EXPECT_NE(h.find(word), std::string::npos) << word;
   for (const std::string& line : [&] {
          std::vector<std::string> v;
@@ -140,6 +179,8 @@ TEST(CommandLine, RealBinaryAnswersWithoutWindowOrLock) {
       {"--frobnicate", 2, "", "kel: unrecognized option '--frobnicate'\n" + tryHelp},
       {"extra", 2, "", "kel: extra operand 'extra'\n" + tryHelp},
       {"-- --help", 2, "", "kel: extra operand '--help'\n" + tryHelp},
+      {"--scale 2 --help", 0, kel::app::HelpText(), ""},
+      {"--scale", 2, "", "kel: option '--scale' requires an argument\n" + tryHelp},
   };
   for (const Case& c : cases) {
     const fs::path out = scratch.path / "out", err = scratch.path / "err";

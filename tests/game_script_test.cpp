@@ -1079,7 +1079,8 @@ TEST(Script, BadLinesStopTheRunNamingTheLine) {
       "Paused",    "PicBox",     "PicMain",      "PicSel",   "Pieces",    "SaveRec", "SceneCount",
       "ScoreRec",  "SelPiece",   "SelStage",     "ShpSel",   "SpritePos", "StepX",   "StepY",
       "TargetX",   "TargetY",    "TimAnimation", "TimTime",  "TurnRate",  "Window",  "presents",
-      "running",   "Focus",      "MenuRow",      "settings", "Help",      "Goal",    "Notice"};
+      "running",   "Focus",      "MenuRow",      "settings", "Help",      "Goal",    "Notice",
+      "WindowScale"};
   std::sort(contract.begin(), contract.end());
   EXPECT_EQ(keys, contract);
 }

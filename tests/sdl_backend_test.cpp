@@ -135,21 +135,6 @@ TEST(Screen, XftDpiFromTheResources) {
     EXPECT_FLOAT_EQ(kel::platform::XftDpi(c.text), c.want) << (c.text ? c.text : "(null)");
 }
 
-TEST(Screen, ScaleNearestMakesBlocks) {
-  // 3 x 2 source inside a 4-pixel pitch; the spare column must not leak.
-  const std::vector<uint32_t> src = {1, 2, 3, 99, 4, 5, 6, 99};
-  for (int n : {1, 2, 3}) {
-    const int pitch = 3 * n + 1;  // a spare column on the right, left alone
-    std::vector<uint32_t> dst(static_cast<size_t>(pitch) * 2 * n, 0);
-    kel::platform::ScaleNearest(src.data(), 3, 2, 4, n, dst.data(), pitch);
-    for (int y = 0; y < 2 * n; ++y)
-      for (int x = 0; x < pitch; ++x) {
-        uint32_t want = x < 3 * n ? src[(y / n) * 4 + x / n] : 0;
-        EXPECT_EQ(dst[y * pitch + x], want) << "n " << n << " at " << x << "," << y;
-      }
-  }
-}
-
 TEST(WindowTracker, OnlyTheWindowManagersOwnMovesAreNews) {
   WindowTracker t;
   t.Placed(100, 50, 0);
@@ -229,12 +214,22 @@ TEST(Keys, EachSdlKeyIsTheGamesKeyOfTheSameMeaning) {
       {SDLK_i, kKeyI},
       {SDLK_F1, kKeyF1},
       {SDLK_QUESTION, kKeyQuestion},
+      {SDLK_PLUS, kKeyPlus},
+      {SDLK_EQUALS, kKeyEquals},
+      {SDLK_KP_PLUS, kKeyKeypadPlus},
+      {SDLK_MINUS, kKeyMinus},
+      {SDLK_KP_MINUS, kKeyKeypadMinus},
+      {SDLK_0, kKeyZero},
+      {SDLK_KP_0, kKeyKeypadZero},
       // Not the game's, some with names like its keys'.
       {SDLK_UNKNOWN, kKeyOther},
       {SDLK_a, kKeyOther},
       {SDLK_KP_TAB, kKeyOther},
       {SDLK_KP_SPACE, kKeyOther},
       {SDLK_KP_4, kKeyOther},
+      {SDLK_1, kKeyOther},
+      {SDLK_KP_MULTIPLY, kKeyOther},
+      {SDLK_KP_EQUALS, kKeyOther},
       {SDLK_LSHIFT, kKeyOther},
       {SDLK_F2, kKeyOther},
       {SDLK_SLASH, kKeyOther},

@@ -12,7 +12,8 @@
   // this file).
   var KEY = Module.kelKeys.KEY, MOD = Module.kelKeys.MOD;
   // By the key's meaning, as the desktop takes the letter keys by what
-  // they write on the player's layout.
+  // they write on the player's layout. The window's size keys are left
+  // out: Ctrl+Plus, Ctrl+Minus and Ctrl+0 are the browser's own zoom here.
   var KEYS = {
     'Enter': KEY.RETURN, 'Escape': KEY.ESCAPE, ' ': KEY.SPACE, 'Tab': KEY.TAB,
     'ArrowLeft': KEY.LEFT, 'ArrowRight': KEY.RIGHT, 'ArrowUp': KEY.UP, 'ArrowDown': KEY.DOWN,

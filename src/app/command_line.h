@@ -1,7 +1,8 @@
 // The command line, read as GNU programs read theirs: --help and --version
 // (or any unambiguous abbreviation, or -h and -V, bundled or not) answer and
-// exit before any window or lock; `--` ends the options; the game takes no
-// operands. A refusal names the fault and points to --help.
+// exit before any window or lock; --scale N (or --scale=N) sizes the window
+// for this run; `--` ends the options; the game takes no operands. A
+// refusal names the fault and points to --help.
 #pragma once
 
 #include <cerrno>
@@ -15,6 +16,9 @@ namespace kel::app {
 struct CommandLine {
   enum Action { Play, Help, Version, Refused } action = Play;
   std::string error;  // Refused: what was wrong, as the first line says it
+  // --scale: every window pixel an N x N block for this run, 0 the
+  // screen's own size; -1 when not given (the remembered size).
+  int scale = -1;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

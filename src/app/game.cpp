@@ -153,6 +153,8 @@ int Game::FontSize(double n) const {
 
 void Game::Main() {
   ReadSettings();
+  // Before the screen is measured: the game's screen is one of its pixels.
+  ShowChosenScale();
   // Records.
   ReadRecordFile("save.dat", 0);
   ReadRecordFile("score.dat", 1);

@@ -6,7 +6,9 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/help.h"
 #include "app/layout.h"
@@ -60,6 +62,10 @@ extern const char kCredit[];
 // they are printed in the Japanese face.
 constexpr double kTitlePoints = 9;
 
+// The step a key takes the window's size by with Ctrl (+1 larger, -1
+// smaller, 0 the screen's own); nothing for any other key.
+std::optional<int> ZoomStep(int key);
+
 class Game {
  public:
   Game(platform::Ui& ui, std::filesystem::path folder);
@@ -74,6 +80,9 @@ class Game {
   // The player's settings. Main reads them unless they were read already;
   // with no folder they hold for this run only.
   kel::SettingsFile settings;
+  // The window's scale the command line asked for, this run only (0: the
+  // screen's own); -1 when it asked for none and the settings' holds.
+  int CommandScale = -1;
 
   // Controls.
   platform::PictureBox picform{"picform", platform::kWhite};
@@ -134,6 +143,9 @@ class Game {
   // Keys and the wheel (keyboard.cpp).
   void KeyDown(const platform::InputEvent& ev);
   void TrayWheel(int notches);
+  // The window's size (window_size.cpp): one step larger (+1), smaller
+  // (-1) or back to the screen's own (0), remembered.
+  void StepScale(int step);
   const kel::Focus& KeyFocus() const { return focus_; }
   // Whether the focus frame is drawn: the keys are in use, no menu is up
   // and something answers where it is.
@@ -145,6 +157,10 @@ class Game {
   // Shows the goal over the board, only while a game is played; false hides it.
   void ShowGoal(bool show);
   void ToggleSound();
+  // Writes the settings (v: the values held, one changed, so each change
+  // keeps the others') and shows `lines` as a notice, with a line more when
+  // the file could not be written: the choice then holds for this run only.
+  void SaveSettings(const kel::Settings& v, std::vector<std::string> lines, NoticeView::Icon icon);
 
  private:
   void BuildControls();
@@ -187,6 +203,8 @@ class Game {
   // failure names its reason on stderr. True when it went well.
   bool ReadRecordFile(const char* name, int which);
   void ReadSettings();
+  // Shows the window at the command line's scale, else the settings'.
+  void ShowChosenScale();
   bool WriteRecordFile(const char* name, int which);
   int16_t SavedVersion() const;
 

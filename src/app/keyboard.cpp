@@ -128,8 +128,15 @@ void Game::KeyDown(const InputEvent& ev) {
     if (ev.key == platform::kKeyI) ShowGoal(false);
     return;
   }
-  // Alt, and Ctrl with anything but Q, are the desktop's.
+  // Alt, and Ctrl with anything but Q and the window's size, are the
+  // desktop's.
   if (ev.mods & platform::kModAlt) return;
+  if (const std::optional<int> step = ZoomStep(ev.key)) {
+    // In any mode and over the help, which is drawn again at the new size;
+    // not while a press is held, which would lose its anchor.
+    if ((ev.mods & platform::kModCtrl) && !ev.repeat && !ui.Captured()) StepScale(*step);
+    return;
+  }
   if ((ev.mods & platform::kModCtrl) && ev.key != platform::kKeyQ) return;
   if (ev.key == platform::kKeyOther) return;
   // A key never joins a press of the mouse's.

@@ -111,12 +111,19 @@ void Game::ToggleSound() {
   kel::Settings v = settings.Values();
   v.Sound = !v.Sound;
   ui.SetSoundOn(v.Sound);
+  SaveSettings(v, {platform::Tr(v.Sound ? kSoundOn : kSoundOff)},
+               v.Sound ? NoticeView::Icon::SoundOn : NoticeView::Icon::SoundOff);
+}
+
+void Game::SaveSettings(const kel::Settings& v, std::vector<std::string> lines, NoticeView::Icon icon) {
   const FileIo io = settings.Save(v);
-  if (!io.ok) std::fprintf(stderr, "kel: %s\n", io.reason.c_str());
-  std::vector<std::string> lines{platform::Tr(v.Sound ? kSoundOn : kSoundOff)};
-  if (!io.ok) lines.push_back(platform::Tr(kSettingNotSaved));
-  Notice.Set(lines, v.Sound ? NoticeView::Icon::SoundOn : NoticeView::Icon::SoundOff,
-             platform::Font{TextFace(), 9, false}, kBoard.x + kBoard.w / 2, kBoard.y + 12, kBoard.w - 16);
+  if (!io.ok) {
+    std::fprintf(stderr, "kel: %s\n", io.reason.c_str());
+    lines.push_back(platform::Tr(kSettingNotSaved));
+  }
+  if (lines.empty()) return;
+  Notice.Set(lines, icon, platform::Font{TextFace(), 9, false}, kBoard.x + kBoard.w / 2, kBoard.y + 12,
+             kBoard.w - 16);
   TimNotice.SetInterval(io.ok ? kNoticeMs : kLongNoticeMs);
   TimNotice.SetEnabled(true);
   ui.Refresh();

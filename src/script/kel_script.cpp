@@ -14,6 +14,7 @@
 #include "app/message_box.h"
 #include "platform/desktop/program.h"
 #include "platform/forms/ui.h"
+#include "platform/gfx/enlarge.h"
 #include "platform/gfx/media.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/host/i18n.h"
@@ -95,6 +96,8 @@ class Driver::Impl {
   Result Twips(const Words& w);
   Result Screen(const Words& w);
   Result Second(const Words& w);
+  Result Density(const Words& w);
+  Result ScaleSetting(const Words& w);
   Result MessageBoxes(const Words& w);
   Result Language(const Words& w);
   Result SettingsFolder(const Words& w);
@@ -143,6 +146,7 @@ class Driver::Impl {
   std::optional<uint64_t> seed_;
   std::string language_;
   std::filesystem::path settingsFolder_;
+  int commandScale_ = -1;  // `scale`, as the command line's --scale
   std::string raw_;  // the line being read, for a folder's name with spaces
   std::unique_ptr<platform::Ui> ui_;
   std::unique_ptr<app::Game> game_;
@@ -218,6 +222,8 @@ const Driver::Impl::Command Driver::Impl::kCommands[] = {
     {Command::kSetting, "twips", &Impl::Twips},
     {Command::kSetting, "screen", &Impl::Screen},
     {Command::kSetting, "second", &Impl::Second},
+    {Command::kSetting, "density", &Impl::Density},
+    {Command::kSetting, "scale", &Impl::ScaleSetting},
     {Command::kSetting, "messagebox", &Impl::MessageBoxes},
     {Command::kSetting, "language", &Impl::Language},
     {Command::kSetting, "settings", &Impl::SettingsFolder},
@@ -296,6 +302,20 @@ auto Driver::Impl::Second(const Words& w) -> Result {
   return std::nullopt;
 }
 
+auto Driver::Impl::Density(const Words& w) -> Result {
+  long long v;
+  if (auto e = Number(w, 1, kMaxScale, v)) return e;
+  backend_.StandardScale = static_cast<int>(v);
+  return std::nullopt;
+}
+
+auto Driver::Impl::ScaleSetting(const Words& w) -> Result {
+  long long v;
+  if (auto e = Number(w, 0, kMaxScale, v)) return e;
+  commandScale_ = static_cast<int>(v);
+  return std::nullopt;
+}
+
 auto Driver::Impl::MessageBoxes(const Words& w) -> Result {
   long long v;
   if (Number(w, 0, 1, v)) return "'messagebox' takes 0 or 1";
@@ -337,6 +357,7 @@ auto Driver::Impl::Start(const Words& w) -> Result {
   if (seed_) ui_->Rng().Seed(*seed_);
   game_ = std::make_unique<app::Game>(*ui_, dir_);
   game_->settings = SettingsFile(settingsFolder_);
+  game_->CommandScale = commandScale_;
   game_->Main();
   Settle();
   return std::nullopt;
@@ -417,7 +438,18 @@ auto Driver::Impl::Moved(const Words& w) -> Result {
   long long x = 0, y = 0;
   if (w.size() != 3 || !ParseInt(w[1], x) || !ParseInt(w[2], y)) return "'moved' takes X Y (screen pixels)";
   if (!Near(x) || !Near(y)) return FarAway(w[0]);
-  Input(platform::InputEvent::Moved, static_cast<int>(x), static_cast<int>(y), 0, held_, 0);
+  if (ui_->Closed()) return std::nullopt;
+  // Screen pixels to the game's: the whole pixel and where in it.
+  const long long n = ui_->Scale();
+  platform::InputEvent ev;
+  ev.kind = platform::InputEvent::Moved;
+  ev.x = static_cast<int>(std::floor(static_cast<double>(x) / static_cast<double>(n)));
+  ev.y = static_cast<int>(std::floor(static_cast<double>(y) / static_cast<double>(n)));
+  ev.fx = static_cast<float>(x - ev.x * n) / static_cast<float>(n);
+  ev.fy = static_cast<float>(y - ev.y * n) / static_cast<float>(n);
+  ev.buttons = held_;
+  ui_->Dispatch(ev);
+  Settle();
   return std::nullopt;
 }
 
@@ -505,7 +537,9 @@ auto Driver::Impl::PrintState(const Words& w) -> Result {
 
 auto Driver::Impl::Shot(const Words& w) -> Result {
   if (w.size() != 2) return "'shot' takes FILE";
-  if (!platform::WritePng(ui_->Compose(), w[1])) return "cannot write '" + w[1] + "'";
+  // As the player sees it: every pixel a block at the window's scale.
+  if (!platform::WritePng(platform::Enlarged(ui_->Compose(), ui_->Scale()), w[1]))
+    return "cannot write '" + w[1] + "'";
   return std::nullopt;
 }
 
@@ -652,8 +686,11 @@ Json Driver::Impl::State() {
   j["TimAnimation"] = {{"Enabled", g.TimAnimation.Enabled()}, {"Interval", g.TimAnimation.Interval()}};
   j["Overlay"] = {{"Visible", g.Work(0).Visible}};
   j["Hsr01"] = {{"Value", g.Hsr01.Value()}};
-  j["Window"] = {{"Left", static_cast<int>(std::floor(ui_->WindowLeft()))},
-                 {"Top", static_cast<int>(std::floor(ui_->WindowTop()))}};
+  // The game places the window in its own pixels; the screen's are n times.
+  const int n = ui_->Scale();
+  j["Window"] = {{"Left", static_cast<int>(std::lround(ui_->WindowLeft() * n))},
+                 {"Top", static_cast<int>(std::lround(ui_->WindowTop() * n))}};
+  j["WindowScale"] = n;
   const kel::Focus& f = g.KeyFocus();
   j["Focus"] = {{"Area", f.area == kel::Focus::Board  ? "board"
                          : f.area == kel::Focus::Tray ? "tray"

@@ -8,7 +8,8 @@
 # window by as much; clicks and keys play (a thumbnail chosen, Start by its
 # key); a second start exits at once and leaves the first running, and on
 # native Wayland a start from a launcher raises it; Q opens the End menu and
-# its first row quits with status 0.
+# its first row quits with status 0; --scale 2 opens the window doubled, and
+# the size keys change it.
 #
 # usage: compositor_test.sh KEL KEL_SCRIPT KEL_FIND_PICTURE weston|mutter wayland|xwayland [KEL_WL_LAUNCHER]
 set -u
@@ -32,7 +33,9 @@ command -v "$compositor" >/dev/null || skip "$compositor is not installed"
 # runs in, and kel-script's reference is drawn at 15 twips per pixel.
 start_xvfb -dpi 96 -screen 0 1280x1024x24
 host=$DISPLAY
-readonly OW=1024 OH=768
+# Room for the window at twice its size (760 x 780) wherever the
+# compositor places it.
+readonly OW=1024 OH=1000
 socket=kel-wayland
 # The pointer starts outside the compositor's output: a nested compositor
 # follows it only once it has come in, and one whose window appears around
@@ -80,7 +83,10 @@ echo "$compositor ($mode) is up"
 
 mkdir "$work/game"
 cp "$kel_src" "$work/game/kel"
-printf 'start\nshot %s\n' "$work/ref.png" | "$kel_script" --dir "$work/game" >/dev/null ||
+# The start screen, and with the keyboard's focus frame shown, taken to the
+# buttons and down them to the third.
+printf 'start\nshot %s\nkey down\nkey tab\nkey down\nkey down\nshot %s\n' "$work/ref.png" "$work/focus.png" |
+  "$kel_script" --dir "$work/game" >/dev/null ||
   fail "kel-script could not draw the start screen"
 rm -f "$work/game/save.dat" "$work/game/score.dat"
 convert "$work/ref.png" "$work/ref.ppm"
@@ -176,4 +182,46 @@ xdotool key Down Return
 wait_exit "$kel" 10
 [[ -z $raised || $status != 137 ]] || fail "the start from the launcher did not bring the game to the front: the keys went elsewhere"
 ((status == 0)) || fail "quitting from the End menu: exit status $status"
+
+# --- Asked for twice its size, the window opens so, every pixel a 2 x 2
+# block, and a click reaches the game at its doubled place, also beyond the
+# window's size at one to one: the first thumbnail is chosen; Q then quits.
+convert "$work/ref.png" -sample 200% "$work/ref2.ppm"
+convert "$work/focus.png" -sample 200% "$work/focus2.ppm"
+scaled() {
+  "${game_env[@]}" "$work/game/kel" --scale 2 >>"$work/kel-scaled.log" 2>&1 &
+  kel=$!
+  bg+=($kel)
+  until_ok 15 locate ref2 || fail "--scale 2 did not open the start screen doubled ($mode)"
+}
+scaled
+xdotool mousemove $((x + 86)) $((y + 640)) click 1
+chosen2() { shot_now && [[ $(pixel 22 640) == FF0000* ]]; }
+until_ok 5 chosen2 || fail "a click on the doubled first thumbnail did not choose it ($(pixel 22 640) at its frame)"
+xdotool key q
+wait_exit "$kel" 10
+((status == 0)) || fail "Q after a picture was chosen: exit status $status"
+echo "--scale 2 opened it doubled, and a click at the doubled thumbnail chose it"
+
+# --- Ctrl+Minus shows it one to one, Ctrl+Plus doubles it again.
+scaled
+# A click on the title (where it does nothing) gives the window the keys.
+xdotool mousemove $((x + 200)) $((y + 200)) click 1
+xdotool key ctrl+minus
+until_ok 5 locate ref || fail "Ctrl+Minus did not show the window one to one ($mode)"
+xdotool key ctrl+plus
+until_ok 5 locate ref2 || fail "Ctrl+Plus did not double the window again ($mode)"
+echo "Ctrl+Minus and Ctrl+Plus showed it one to one and doubled"
+# The focus frame shown, then moved down the buttons: small changes, each
+# written into whichever buffer the compositor gave back, with those it
+# missed, so the window is as kel-script draws it.
+# No key twice in a row but an arrow: two presses the server stamps within
+# 2 ms of each other (as it may under load) are one held key to SDL, and
+# only an arrow acts again while held.
+xdotool key Down Tab Down Down
+until_ok 5 locate focus2 || fail "the focus frame moved down the buttons is not as kel-script draws it ($mode)"
+echo "the focus frame moved down the buttons, the doubled window as kel-script draws it"
+xdotool key q
+wait_exit "$kel" 10
+((status == 0)) || fail "Q on the title screen: exit status $status"
 echo "PASS: $compositor ($mode)$raised"

@@ -2,8 +2,8 @@
 # The real game on an 8-bit colour-mapped X screen, where SDL has no pixel
 # format to draw in: the window shows the start screen of the 256-colour
 # set (as the headless game draws it with `depth 8`, but for the rarest
-# colours, which share the screen's few free cells), also after an expose;
-# the picture animates after a thumbnail is chosen, and SIGTERM ends it
+# colours, which share the screen's few free cells), also after an expose
+# and twice as large (Ctrl+Plus, then Ctrl+Minus); the picture animates after a thumbnail is chosen, and SIGTERM ends it
 # with status 0.
 #
 # usage: depth8_test.sh KEL KEL_SCRIPT
@@ -37,6 +37,16 @@ echo "start screen on 8 bits: RMSE $(rmse start8) from the headless picture"
 xdotool windowunmap --sync "$win"
 xdotool windowmap --sync "$win"
 until_ok 10 looks_right || fail "after an expose the 8-bit window is not the start screen (RMSE $(rmse start8))"
+
+# Twice as large, every pixel a 2 x 2 block of the same picture; and back.
+xdotool key --window "$win" ctrl+plus
+doubled() {
+  find_window && ((w == 760 && h == 780)) && shoot big8 && convert "$work/big8.png" -sample 50% "$work/start8.png" &&
+    awk -v e="$(rmse start8)" 'BEGIN { exit !(e < 0.01) }'
+}
+until_ok 10 doubled || fail "Ctrl+Plus on 8 bits: ${w}x${h}, RMSE $(rmse start8) halved"
+xdotool key --window "$win" ctrl+minus
+until_ok 10 eval 'find_window && ((w == 380)) && looks_right' || fail "Ctrl+Minus on 8 bits: ${w}x${h}"
 
 xdotool mousemove $((x + 43)) $((y + 320)) click 1
 shoot anim1

@@ -3,7 +3,8 @@
 # window is 760 x 780, centred, every game pixel a 2 x 2 block and the picture
 # the same as at one to one (same fonts, same layout); it sleeps while idle;
 # a drag by its frame follows the pointer to the screen pixel; a click on the first thumbnail at
-# its doubled place chooses picture 1.
+# its doubled place chooses picture 1; Ctrl+Minus and Ctrl+0 go to one to
+# one and back to the doubled size.
 #
 # usage: hidpi_test.sh KEL KEL_SCRIPT
 set -u
@@ -87,5 +88,13 @@ board_moves() {
     [[ $(ae "$work/board1.png" "$work/board2.png") != 0 ]]
 }
 until_ok 10 board_moves || fail "the board does not animate"
+
+# Doubled is this screen's own size: Ctrl+Minus shows the window one to one,
+# Ctrl+0 doubles it again.
+sized() { find_window && ((w == $1 && h == $2)); }
+xdotool key --window "$win" ctrl+minus
+until_ok 5 sized 380 390 || fail "Ctrl+Minus left the window ${w}x${h}"
+xdotool key --window "$win" ctrl+0
+until_ok 5 sized 760 780 || fail "Ctrl+0 left the window ${w}x${h}, not the screen's own 760x780"
 
 echo "PASS"

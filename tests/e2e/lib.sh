@@ -1,11 +1,15 @@
 # What the real-window tests share: a scratch folder cleaned up at exit with
-# every background process, failing with the game's logs, waiting for a
-# condition or for a process to end, a private X server and a window manager
-# on it, and finding and photographing the window.
+# every background process, the game's settings kept in it, failing with the
+# game's logs, waiting for a condition or for a process to end, a private X
+# server and a window manager on it, and finding and photographing the
+# window.
 # Sourced; the script sets `set -u` itself.
 
 work=$(mktemp -d)
 bg=()
+# The game's settings (the sound, the window's size) are the test's own,
+# never the machine's.
+export XDG_CONFIG_HOME=$work/config
 cleanup() {
   for p in "${bg[@]}"; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
@@ -43,17 +47,16 @@ stays_asleep() {
 
 # A private X server (arguments: its screen, by default 1280x1024 at 24
 # bits); it finds a free display number itself and tells us which. The game
-# gets the X11 video driver, no sound card, a lock and socket of its own
-# apart from any copy the developer is running, and settings of its own
-# apart from the developer's.
+# gets the X11 video driver, no sound card, and a lock and socket of its own
+# apart from any copy the developer is running (its settings are the
+# scratch folder's, above).
 start_xvfb() {
   (($#)) || set -- -screen 0 1280x1024x24
   mkfifo "$work/displayfd"
   Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
   bg+=($!)
   read -r -t 15 n <"$work/displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run \
-    XDG_CONFIG_HOME=$work/config
+  export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 }
 

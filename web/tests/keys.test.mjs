@@ -58,6 +58,20 @@ each('every key the game knows, with its modifiers; held, only the arrows repeat
       .map((e) => [e[6], e[7]]);
     assert.deepEqual(got, [[5, SHIFT], [15, CTRL], [13, ALT], [10, SHIFT]]);
 
+    // The window's size keys are the browser's own zoom here: handed on as
+    // other keys, their default left alone.
+    await page.evaluate(() => {
+      Module.kel.trace = [];
+      window.kelLeft = [];
+      window.addEventListener('keydown', (e) => {
+        if (e.key !== 'Control') window.kelLeft.push(e.defaultPrevented);
+      });
+    });
+    for (const k of ['Equal', 'Minus', 'Digit0', 'NumpadAdd', 'NumpadSubtract', 'Numpad0']) await chord(['Control'], k);
+    got = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[0] === KEY_DOWN).map((e) => e[6]);
+    assert.deepEqual(got, Array(12).fill(0));  // Control and the key, six times
+    assert.deepEqual(await page.evaluate(() => window.kelLeft), Array(6).fill(false));
+
     // Held down: an arrow repeats, Enter does not.
     await page.evaluate(() => { Module.kel.trace = []; });
     for (const k of ['ArrowDown', enterKey(browser)]) {

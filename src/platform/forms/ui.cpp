@@ -386,6 +386,20 @@ void Ui::PlaceWindow(double left, double top) {
   backend_.PlaceWindow(left, top);
 }
 
+bool Ui::SetScale(int n) {
+  const ScaleRange range = backend_.Scales();
+  if (range.largest <= 0) return false;
+  n = std::clamp(n, 1, range.largest);
+  const int from = backend_.Scale();
+  if (n == from) return false;
+  const WindowPlace at = RescaledPlace(winLeft_, winTop_, from, n, kWidth, kHeight, range.usable);
+  backend_.SetScale(n);
+  PlaceWindow(at.left, at.top);
+  exposed_ = true;
+  dirty_ = true;
+  return true;
+}
+
 void Ui::ShowWindow() {
   shown_ = true;
   dirty_ = true;

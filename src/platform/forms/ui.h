@@ -20,8 +20,8 @@ class MessageBoxFace;
 
 class Ui {
  public:
-  static constexpr int kWidth = 380;
-  static constexpr int kHeight = 390;
+  static constexpr int kWidth = kWindowWidth;
+  static constexpr int kHeight = kWindowHeight;
 
   explicit Ui(Backend& backend);
   ~Ui();
@@ -113,6 +113,12 @@ class Ui {
   double WindowLeft() const { return winLeft_; }
   double WindowTop() const { return winTop_; }
   void PlaceWindow(double left, double top);
+  // Shows every game pixel as an n x n block, n within the backend's range
+  // (ScaleRange): the window's middle stays where it was, inside the
+  // usable area, and the whole window is sent again. False when nothing
+  // changed (the same size, or one not the game's to choose).
+  bool SetScale(int n);
+  int Scale() { return backend_.Scale(); }
   void ShowWindow();
   // The control a left press drags the window by (null: none): where the
   // window manager moves windows itself, such a press is its move.

@@ -2,6 +2,7 @@
 // clock's second is (start second + floor(time / 1000)) mod 60.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -44,7 +45,22 @@ class HeadlessBackend : public Backend {
   void PlaySound(const uint8_t*, size_t) override {}
   bool WaitsForInput() override { return static_cast<bool>(Idle); }
 
-  ScreenInfo Screen() override { return Settings; }
+  // The window's sizes on a screen of Settings' size, whose own scale is
+  // StandardScale (2 for a high-density one). Shown larger, the screen is
+  // one of game pixels, as the real window's is.
+  int StandardScale = 1;
+  ScaleRange Scales() override {
+    const int largest = LargestScale(Settings.width, Settings.height, kWindowWidth, kWindowHeight);
+    return {std::clamp(StandardScale, 1, largest), largest, Rect{0, 0, Settings.width, Settings.height}};
+  }
+  int Scale() override { return scale_ > 0 ? scale_ : Scales().standard; }
+  void SetScale(int n) override { scale_ = n; }
+  ScreenInfo Screen() override {
+    ScreenInfo s = Settings;
+    s.width /= Scale();
+    s.height /= Scale();
+    return s;
+  }
   void PlaceWindow(double, double) override {}
   void ShowWindow() override { shown_ = true; }
   void CloseWindow() override { closed_ = true; }
@@ -55,6 +71,7 @@ class HeadlessBackend : public Backend {
   uint64_t now_ = 0;
   std::deque<InputEvent> queue_;
   Surface last_;
+  int scale_ = 0;  // 0: the screen's own
   bool shown_ = false;
   bool closed_ = false;
 };

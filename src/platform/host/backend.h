@@ -13,6 +13,7 @@
 
 #include "platform/gfx/surface.h"
 #include "platform/host/keys.h"
+#include "platform/host/window_scale.h"
 
 namespace kel::platform {
 
@@ -110,6 +111,14 @@ class Backend {
   // Window position in screen pixels (the game's: a fraction places a
   // window shown larger to the screen's own pixel).
   virtual void PlaceWindow(double left, double top) = 0;
+  // The sizes the window can be shown at (none by default: the window's
+  // size is not the game's to choose), the one it is shown at, and a new
+  // one: every game pixel an n x n block, from 1 to the range's largest.
+  // The game's coordinates stay the same; a new size leaves the window's
+  // top-left corner where it was, for the caller to place again.
+  virtual ScaleRange Scales() { return {}; }
+  virtual int Scale() { return 1; }
+  virtual void SetScale(int n) { (void)n; }
   virtual void ShowWindow() = 0;
   virtual void CloseWindow() = 0;
 };

@@ -13,27 +13,34 @@ namespace kel::platform {
 
 // KEY(name in code, number, kel-script's word, SDL's name). One row a line:
 // the page's generator reads them so.
-#define KEL_KEYS(KEY)                          \
-  KEY(Other, 0, "other", "")                   \
-  KEY(Return, 1, "return", "Return")           \
-  KEY(KeypadEnter, 2, "enter", "Keypad Enter") \
-  KEY(Escape, 3, "escape", "Escape")           \
-  KEY(Space, 4, "space", "Space")              \
-  KEY(Tab, 5, "tab", "Tab")                    \
-  KEY(Left, 6, "left", "Left")                 \
-  KEY(Right, 7, "right", "Right")              \
-  KEY(Up, 8, "up", "Up")                       \
-  KEY(Down, 9, "down", "Down")                 \
-  KEY(H, 10, "h", "H")                         \
-  KEY(V, 11, "v", "V")                         \
-  KEY(P, 12, "p", "P")                         \
-  KEY(S, 13, "s", "S")                         \
-  KEY(L, 14, "l", "L")                         \
-  KEY(Q, 15, "q", "Q")                         \
-  KEY(M, 16, "m", "M")                         \
-  KEY(I, 17, "i", "I")                         \
-  KEY(F1, 18, "f1", "F1")                      \
-  KEY(Question, 19, "question", "?")
+#define KEL_KEYS(KEY)                              \
+  KEY(Other, 0, "other", "")                       \
+  KEY(Return, 1, "return", "Return")               \
+  KEY(KeypadEnter, 2, "enter", "Keypad Enter")     \
+  KEY(Escape, 3, "escape", "Escape")               \
+  KEY(Space, 4, "space", "Space")                  \
+  KEY(Tab, 5, "tab", "Tab")                        \
+  KEY(Left, 6, "left", "Left")                     \
+  KEY(Right, 7, "right", "Right")                  \
+  KEY(Up, 8, "up", "Up")                           \
+  KEY(Down, 9, "down", "Down")                     \
+  KEY(H, 10, "h", "H")                             \
+  KEY(V, 11, "v", "V")                             \
+  KEY(P, 12, "p", "P")                             \
+  KEY(S, 13, "s", "S")                             \
+  KEY(L, 14, "l", "L")                             \
+  KEY(Q, 15, "q", "Q")                             \
+  KEY(M, 16, "m", "M")                             \
+  KEY(I, 17, "i", "I")                             \
+  KEY(F1, 18, "f1", "F1")                          \
+  KEY(Question, 19, "question", "?")               \
+  KEY(Plus, 20, "plus", "+")                       \
+  KEY(Equals, 21, "equals", "=")                   \
+  KEY(KeypadPlus, 22, "keypad_plus", "Keypad +")   \
+  KEY(Minus, 23, "minus", "-")                     \
+  KEY(KeypadMinus, 24, "keypad_minus", "Keypad -") \
+  KEY(Zero, 25, "0", "0")                          \
+  KEY(KeypadZero, 26, "keypad_0", "Keypad 0")
 
 // The modifiers held with a key: MOD(name in code, bit, kel-script's word).
 #define KEL_KEY_MODS(MOD) \

@@ -372,13 +372,14 @@ ScreenInfo SdlBackend::Screen() {
   }
   if (mapped_) info.bitsPixel = mapped_->Depth();
   info.planes = 1;
-  if (scale_ > 1) {
-    // Enlarged, the window is an ordinary 96-dpi one on a screen of game
-    // pixels: the same twips, font sizes and centring arithmetic.
-    info.width /= scale_;
-    info.height /= scale_;
-    return info;
-  }
+  // Shown larger, the window is on a screen of game pixels: the same
+  // centring arithmetic at every size.
+  info.width /= scale_;
+  info.height /= scale_;
+  // On a dense screen a game pixel at the screen's own scale is an
+  // ordinary 96-dpi one: the same twips and font sizes, whatever size the
+  // player chose.
+  if (standard_ > 1) return info;
   float ddpi = 0, hdpi = 0, vdpi = 0;
   if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0) {
     info.twipsX = TwipsPerPixel(hdpi);
@@ -427,6 +428,11 @@ void SdlBackend::ShowWindow() {
   if (!window_) return;
   everShown_ = true;
   SDL_ShowWindow(window_);
+  if (wayland_ && !shm_ && shownScale_ != scale_) {
+    // The frame drawn at one to one goes up first (see SetScale).
+    SDL_UpdateWindowSurface(window_);
+    SetScale(shownScale_);
+  }
   SDL_RaiseWindow(window_);
   // The expose will come too, but sending the frame now puts it up sooner.
   Resend();

@@ -68,8 +68,6 @@ int ScaleForDpi(float dpi);
 int PixelScale(const DensityHints& hints, int screenW, int screenH, int w, int h);
 // The Xft.dpi value in an X resource text; 0 when absent or not a number.
 float XftDpi(const char* resources);
-// Each source pixel as an n x n block (pitches in pixels).
-void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst, int dstPitch);
 
 // The game's key for an SDL key code; kKeyOther for one it does not know.
 Key KeyFromSdl(int keycode, bool shift = false);
@@ -112,12 +110,15 @@ class SdlBackend : public Backend {
   // window manager's move: on the frame, where a window manager moves it.
   bool FrameDragAt(int x, int y);
   void PlaceWindow(double left, double top) override;
+  ScaleRange Scales() override;
+  int Scale() override { return scale_; }
+  void SetScale(int n) override;
   void ShowWindow() override;
   void CloseWindow() override;
 
  private:
   // The window in game pixels.
-  static constexpr int kWindowW = 380, kWindowH = 390;
+  static constexpr int kWindowW = kWindowWidth, kWindowH = kWindowHeight;
   bool Translate(const SDL_Event& e, InputEvent& ev);
   // Translate by the kind of event: each fills ev and says whether the
   // game gets it.
@@ -176,6 +177,11 @@ class SdlBackend : public Backend {
   // Screen pixels per game pixel each way. The game sees only game pixels:
   // pointer positions, the screen's size and window places are divided by it.
   int scale_ = 1;
+  // The screen's own scale, from its density, as far as the usable area
+  // lets it be (the size the window opens at when nobody chose another).
+  int standard_ = 1;
+  // The scale to take once shown, on Wayland through SDL's texture (SetScale).
+  int shownScale_ = 1;
   std::vector<uint32_t> scaled_;  // the enlarged frame, when the window's format is not ours
   WindowTracker where_;           // screen pixels
   unsigned long xWindow_ = 0;     // the X window, when SDL runs on X11

@@ -89,6 +89,43 @@ float XftDpi(const char* resources) {
   return 0;
 }
 
+ScaleRange SdlBackend::Scales() {
+  ScaleRange range;
+  if (!window_) return range;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(display, &mode) == 0) usable = SDL_Rect{0, 0, mode.w, mode.h};
+  }
+  range.usable = Rect{usable.x, usable.y, usable.w, usable.h};
+  range.largest = LargestScale(usable.w, usable.h, kWindowW, kWindowH);
+  range.standard = std::min(standard_, range.largest);
+  // A screen of unknown size: the density's own, and nothing larger.
+  if (usable.w <= 0 || usable.h <= 0) range.largest = range.standard = standard_;
+  return range;
+}
+
+void SdlBackend::SetScale(int n) {
+  if (!window_ || n < 1) return;
+  // Drawn through SDL's texture, a Wayland window keeps on screen the size
+  // it was first shown at, whatever it was told while hidden, until it has
+  // shown a frame: it opens at one to one and takes its size then
+  // (ShowWindow). Our own buffers are shown at their size from the first.
+  if (wayland_ && !shm_ && !everShown_) {
+    shownScale_ = n;
+    return;
+  }
+  if (n == scale_) return;
+  scale_ = n;
+  // A double click's few pixels of leeway are game pixels too.
+  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(4 * n).c_str());
+  SDL_SetWindowSize(window_, kWindowW * n, kWindowH * n);
+  // SDL makes the window surface anew (and our own buffers are made again
+  // at the new size): the next present is whole.
+  blitTarget_ = nullptr;
+}
+
 void SdlBackend::ChooseScale(void* xDisplay) {
   // A Wayland compositor enlarges a window on a dense output itself.
   if (wayland_) return;
@@ -98,14 +135,11 @@ void SdlBackend::ChooseScale(void* xDisplay) {
   float ddpi = 0, hdpi = 0, vdpi = 0;
   if (SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0) hints.displayDpi = hdpi;
   ReadXDensity(xDisplay, hints);
-  SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) mode.w = mode.h = 0;
-  scale_ = PixelScale(hints, mode.w, mode.h, kWindowW, kWindowH);
-  if (scale_ == 1) return;
+  const ScaleRange range = Scales();
+  standard_ = PixelScale(hints, range.usable.w, range.usable.h, kWindowW, kWindowH);
+  if (standard_ == 1) return;
   // Still unmapped: the window is first seen at its final size.
-  SDL_SetWindowSize(window_, kWindowW * scale_, kWindowH * scale_);
-  // A double click's few pixels of leeway are game pixels too.
-  SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(4 * scale_).c_str());
+  SetScale(standard_);
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   int x = 0, y = 0;
   SDL_GetWindowPosition(window_, &x, &y);

@@ -1,6 +1,7 @@
 // Putting the frame on the window: whole, in changed rectangles, enlarged
 // on a dense screen, or paced by the display.
 #include "platform/sdl/sdl_backend.h"
+#include "platform/gfx/enlarge.h"
 
 #include <SDL.h>
 
@@ -10,16 +11,6 @@
 #include <thread>
 
 namespace kel::platform {
-
-void ScaleNearest(const uint32_t* src, int w, int h, int srcPitch, int n, uint32_t* dst, int dstPitch) {
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* in = src + static_cast<ptrdiff_t>(y) * srcPitch;
-    uint32_t* first = dst + static_cast<ptrdiff_t>(y) * n * dstPitch;
-    for (int x = 0; x < w; ++x) std::fill_n(first + x * n, n, in[x]);
-    for (int k = 1; k < n; ++k)
-      std::memcpy(first + static_cast<ptrdiff_t>(k) * dstPitch, first, sizeof(uint32_t) * w * n);
-  }
-}
 
 void SdlBackend::Present(const Surface& frame) {
   if (mapped_ || shm_) {
@@ -59,7 +50,7 @@ void SdlBackend::PresentMapped(const Surface& frame, const std::vector<Rect>& ch
   frameW_ = frame.Width();
   frameH_ = frame.Height();
   if (shm_)
-    shm_->Put(frame, whole ? std::vector<Rect>{} : changed);
+    shm_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
   else
     mapped_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
   lost_ = false;

@@ -15,17 +15,18 @@ namespace kel::platform {
 
 class WaylandShm {
  public:
-  // display, surface: SDL's wl_display and the window's wl_surface. Null
-  // when the compositor offers no shared memory or the buffers cannot be
-  // made.
+  // display, surface: SDL's wl_display and the window's wl_surface; w x h
+  // the buffers' first size. Null when the compositor offers no shared
+  // memory or the buffers cannot be made.
   static std::unique_ptr<WaylandShm> Open(void* display, void* surface, int w, int h);
   ~WaylandShm();
   WaylandShm(const WaylandShm&) = delete;
   WaylandShm& operator=(const WaylandShm&) = delete;
 
-  // Shows the frame (w x h, as opened), telling the compositor which
-  // rectangles changed (all of it when rects is empty).
-  void Put(const Surface& frame, const std::vector<Rect>& rects);
+  // Shows the frame with every pixel an n x n block, telling the compositor
+  // which of its rectangles changed (all of it when rects is empty). A new
+  // size makes the buffers again and shows the whole frame.
+  void Put(const Surface& frame, const std::vector<Rect>& rects, int n);
 
  private:
   WaylandShm() = default;
