@@ -92,6 +92,12 @@ each('a game in German by keys; a wheel notch over the tray moves the strip one 
   kelScript(ref, ['language de', 'start', 'click 43 320', 'click 298 22', 'wait 300', 'click 340 59',
     `shot ${ref}/menu-de.png`]);
   const menu = region(pngPixels(`${ref}/menu-de.png`), BOARD);
+  // The tray's scroll bar after one notch, paused, as the desktop draws it:
+  // its thumb one slot on.
+  const TRAY = [9, 356, 344, 18];
+  kelScript(ref, ['language de', 'start', 'click 43 320', 'click 298 22', 'wait 300', 'key p',
+    'wheel 200 320 1', 'move 372 200', `shot ${ref}/notch.png`]);
+  const notch = region(pngPixels(`${ref}/notch.png`), TRAY);
 
   const s = await session(browser);
   try {
@@ -109,23 +115,19 @@ each('a game in German by keys; a wheel notch over the tray moves the strip one 
     await key('KeyS');
     assert.ok(await until(async () => count(await pixels(page), SLOT0, LIGHT_YELLOW) < 300), 'S did not deal');
 
-    // Paused so the tiles hold still: one notch towards the player over the
-    // tray, and what showed from the second slot on now shows from the first.
+    // Paused, the tiles are covered and hold still; the notch shows as the
+    // scroll bar's thumb one slot on, as the desktop has it.
     await key('KeyP');
+    assert.ok(await until(async () => differing(region(await pixels(page), TRAY), notch) > 0 &&
+      count(await pixels(page), SLOT0, LIGHT_YELLOW) === 0), 'P did not cover the tray, or the thumb was already on');
     await page.evaluate(() => { Module.kel.trace = []; });
-    const strip = [10, 285, 342, 71];
-    const before = await pixels(page);
     await page.mouse.move(...(await pointAt(page, [200, 320])));
     await page.mouse.wheel({ deltaY: 100 });
     await page.mouse.move(...(await pointAt(page, [372, 200])));
     const wheels = (await page.evaluate(() => Module.kel.trace)).filter((e) => e[0] === WHEEL);
     assert.deepEqual(wheels.map((e) => [e[1], e[2], e[9]]), [[200, 320, 1]]);
-    const moved = await until(async () => {
-      const after = await pixels(page);
-      return differing(region(before, [10 + 68, 285, 342 - 68, 71]), region(after, [10, 285, 342 - 68, 71])) === 0 &&
-        differing(region(before, strip), region(after, strip)) > 0;
-    });
-    assert.ok(moved, 'a wheel notch did not move the strip by one slot');
+    assert.ok(await until(async () => differing(region(await pixels(page), TRAY), notch) === 0),
+      'a wheel notch did not move the strip by one slot');
     await key('KeyP');
 
     await key('KeyQ');
