@@ -240,6 +240,7 @@ bool SdlBackend::Init() {
       using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
       auto queryExtension = reinterpret_cast<QueryExtension>(dlsym(x11, "XQueryExtension"));
       queryPointer_ = reinterpret_cast<decltype(queryPointer_)>(dlsym(x11, "XQueryPointer"));
+      xSync_ = reinterpret_cast<decltype(xSync_)>(dlsym(x11, "XSync"));
       int opcode = 0, event = 0, error = 0;
       if (queryExtension && queryExtension(xDisplay_, "XInputExtension", &opcode, &event, &error))
         xiOpcode_ = opcode;

@@ -192,6 +192,8 @@ class SdlBackend : public Backend {
   int xiOpcode_ = -1;
   int (*queryPointer_)(void*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*, int*,
                        unsigned*) = nullptr;
+  // A round trip to the server: every event it sent before is then ours.
+  int (*xSync_)(void*, int) = nullptr;
   int buttonRootX_ = 0, buttonRootY_ = 0;  // screen position of the last button
   // Its window position as the X event gave it; SDL's own copy is the last
   // motion's, which may not have been seen yet when a press comes at once.

@@ -154,6 +154,11 @@ bool SdlBackend::Translate(const SDL_Event& e, InputEvent& ev) {
     default:
       if (raiseEvent_ && e.type == raiseEvent_) {
         if (window_ && everShown_) Raise();
+#ifdef KEL_X11
+        // A quit key the server took before the start that asked is then
+        // in our queue however loaded the machine, and goes first.
+        if (xSync_ && xDisplay_) xSync_(xDisplay_, 0);
+#endif
         // Answered a moment later, if the window is still there: a quit
         // pressed just before the start that asked (its key may still be
         // on its way) then goes first, and that start opens its own.
