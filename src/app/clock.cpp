@@ -10,6 +10,7 @@ namespace kel::app {
 namespace {
 
 // "The record could not be saved."
+// TRANSLATORS: Message: the best times could not be saved
 const char kBestTimesNotSaved[] = N_("記録をセーブできませんでした。");
 
 }  // namespace

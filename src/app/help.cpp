@@ -28,27 +28,59 @@ struct Row {
 };
 
 const Row kRows[] = {
+    // TRANSLATORS: Help: the title in the caption bar
     {Row::Title, N_("遊びかた")},
+    // TRANSLATORS: Help: heading over the three steps of a move
     {Row::Heading, N_("タイルの動かしかた")},
+    // TRANSLATORS: Help, step 1 of a move (a red frame marks the picked tile)
     {Row::Step, N_("タイルをクリックすると、赤い枠で選ばれます。")},
+    // TRANSLATORS: Help, step 2 of a move (a blue frame marks the destination)
     {Row::Step, N_("置きたい所をクリックすると、青い枠が付きます。")},
+    // TRANSLATORS: Help, step 3 of a move
     {Row::Step, N_("青い枠をもう一度クリックすると、タイルが移ります。")},
     {Row::Text,
+     // TRANSLATORS: Help: dropping the pick and the two mirror buttons (drawn as snowballs)
      N_("右クリックで選ぶのをやめます。雪玉の二つのボタンは、選んだタイルを左右・上下に裏返します。")},
+    // TRANSLATORS: Help: heading over how a game goes
     {Row::Heading, N_("ゲームの流れ")},
+    // TRANSLATORS: Help: Start needs a picture chosen in the tray (the strip of slots under the board); Start
+    // is the button's own word
     {Row::Text, N_("まずトレイで絵を選び、それから Start を押すと始まります。")},
+    // TRANSLATORS: Help: the buttons Pouse (sic, as on its face), End and Load
     {Row::Text, N_("Pouse で時計と絵が止まります。End で終わるかセーブ、Load で前回の続きを遊べます。")},
+    // TRANSLATORS: Help: heading over the keys
     {Row::Heading, N_("キー")},
-    {Row::Key, N_("矢印キー, Tab"), N_("フォーカスを動かす")},
-    {Row::Key, N_("Enter, スペース"), N_("フォーカスの所をクリック")},
+    // TRANSLATORS: Help: key names, the arrow keys and Tab
+    {Row::Key, N_("矢印キー, Tab"),
+     // TRANSLATORS: Help: what the arrows and Tab do (the focus is a dotted yellow frame)
+     N_("フォーカスを動かす")},
+    // TRANSLATORS: Help: key names, Enter and the space bar
+    {Row::Key, N_("Enter, スペース"),
+     // TRANSLATORS: Help: what Enter and Space do
+     N_("フォーカスの所をクリック")},
+    // TRANSLATORS: Help: what Esc does
     {Row::Key, "Esc", N_("選ぶのをやめる・メニューを戻る"), false},
+    // TRANSLATORS: Help: what H and V do
     {Row::Key, "H, V", N_("左右・上下に裏返す"), false},
+    // TRANSLATORS: Help: what P, S, L and Q press (the buttons' own words)
     {Row::Key, "P, S, L, Q", N_("Pouse、Start、Load、End のボタン"), false},
-    {Row::Key, N_("I を押したまま"), N_("完成した絵を見る")},
+    // TRANSLATORS: Help: key name, the I key held down
+    {Row::Key, N_("I を押したまま"),
+     // TRANSLATORS: Help: what holding I shows (the whole picture)
+     N_("完成した絵を見る")},
+    // TRANSLATORS: Help: what M does
     {Row::Key, "M", N_("音を出す・消す"), false},
-    {Row::Key, N_("ホイール"), N_("トレイを動かす")},
+    // TRANSLATORS: Help: the mouse wheel
+    {Row::Key, N_("ホイール"),
+     // TRANSLATORS: Help: what the wheel does (scrolls the tray)
+     N_("トレイを動かす")},
+    // TRANSLATORS: Help: what F1 and ? do
     {Row::Key, "F1, ?", N_("このヘルプ"), false},
-    {Row::Key, N_("Ctrl と ＋、−、0"), N_("ウィンドウの大きさ")},
+    // TRANSLATORS: Help: key names, Ctrl with plus, minus or zero
+    {Row::Key, N_("Ctrl と ＋、−、0"),
+     // TRANSLATORS: Help: what Ctrl with plus, minus or zero changes
+     N_("ウィンドウの大きさ")},
+    // TRANSLATORS: Help: how to close it, at its foot
     {Row::Hint, N_("クリックか Esc で閉じます。")},
 };
 

@@ -12,16 +12,22 @@ namespace kel::app {
 namespace {
 
 const char* const kEndItems[4] = {
-    N_("そのまま終わる"),    // quit
-    N_("セーブして終わる"),  // save and quit
-    N_("別の絵を選ぶ"),      // another picture
-    N_("まちがえた"),        // back
+    // TRANSLATORS: End menu: quit without saving
+    N_("そのまま終わる"),
+    // TRANSLATORS: End menu: save the game and quit
+    N_("セーブして終わる"),
+    // TRANSLATORS: End menu: leave this game and choose another picture
+    N_("別の絵を選ぶ"),
+    // TRANSLATORS: End and Load menus: wrong button, go back to where the player was
+    N_("まちがえた"),
 };
 const char* const kLoadItems[2] = {
-    N_("前回の続きを遊ぶ"),  // continue
-    N_("まちがえた"),        // back
+    // TRANSLATORS: Load menu: continue the saved game
+    N_("前回の続きを遊ぶ"),
+    N_("まちがえた"),
 };
 // "Could not save."
+// TRANSLATORS: Message: the game could not be saved
 const char kSaveFailed[] = N_("セーブできませんでした。");
 
 constexpr platform::Color kMagenta = platform::Rgb(255, 0, 255);

@@ -30,6 +30,7 @@ constexpr int kMinW = 200;
 }  // namespace
 
 void MessageBoxView::Set(const std::string& text, int windowW, int windowH) {
+  // TRANSLATORS: Caption of the message box
   caption_ = Tr(N_("Kel"));
   pressed_ = false;
   const int maxBoxW = std::max(kMinW, windowW - 16 - kShadow);
@@ -87,6 +88,7 @@ void MessageBoxView::Draw() {
         c = yy >= b.h - 4 ? kSnowShade : kSnow;
       image_.Set(b.x + xx, b.y + yy, c);
     }
+  // TRANSLATORS: The message box's button
   const TextImage& ok = RenderText(bold, Tr(N_("OK")));
   Ink(image_, b.x + (b.w - ok.Width) / 2 + shift, b.y + (b.h - ok.Height) / 2 + shift,
       RenderText(bold, Tr(N_("OK"))), kInk);

@@ -12,9 +12,12 @@ namespace {
 
 using platform::InputEvent;
 
+// TRANSLATORS: Notice over the board: the sound was switched off
 const char kSoundOff[] = N_("サウンド オフ");
+// TRANSLATORS: Notice over the board: the sound was switched on
 const char kSoundOn[] = N_("サウンド オン");
 // "This setting could not be saved."
+// TRANSLATORS: Notice, second line: the choice could not be written to the settings file
 const char kSettingNotSaved[] = N_("この設定はセーブできませんでした。");
 
 // How long a notice stays: long enough to read it.

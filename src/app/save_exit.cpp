@@ -9,6 +9,7 @@ namespace kel::app {
 namespace {
 
 // "The save data is damaged."
+// TRANSLATORS: Message: the saved game is damaged
 const char kDamaged[] = N_("セーブデータが壊れてます。");
 
 }  // namespace
