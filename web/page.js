@@ -6,11 +6,11 @@
 (function () {
   'use strict';
   var W = 380, H = 390;
-  // InputEvent::Kind
-  var MOUSE_DOWN = 1, MOUSE_UP = 2, MOUSE_MOVE = 3, QUIT = 4, REDRAW = 6, KEY_DOWN = 8, WHEEL = 9, KEY_UP = 10;
-  // Key and KeyMod, generated from the game's key list (keys.js, ahead of
-  // this file).
-  var KEY = Module.kelKeys.KEY, MOD = Module.kelKeys.MOD;
+  // InputEvent::Kind, Key and KeyMod, generated from the game's own lists
+  // (keys.js, ahead of this file).
+  var KIND = Module.kelKeys.KIND, KEY = Module.kelKeys.KEY, MOD = Module.kelKeys.MOD;
+  var MOUSE_DOWN = KIND.MOUSE_DOWN, MOUSE_UP = KIND.MOUSE_UP, MOUSE_MOVE = KIND.MOUSE_MOVE, QUIT = KIND.QUIT;
+  var REDRAW = KIND.REDRAW, KEY_DOWN = KIND.KEY_DOWN, WHEEL = KIND.WHEEL, KEY_UP = KIND.KEY_UP;
   // By the key's meaning, as the desktop takes the letter keys by what
   // they write on the player's layout. The window's size keys are left
   // out: Ctrl+Plus, Ctrl+Minus and Ctrl+0 are the browser's own zoom here.

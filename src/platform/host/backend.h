@@ -25,6 +25,8 @@ struct InputEvent {
   // in screen pixels.
   // Wheel: `wheel` notches at (x, y), positive towards the user or right.
   // KeyUp: a key let go (never a repeat).
+  // Numbered in order from None, no kind given a number of its own: the
+  // page is given the same numbers at build time (web/keys_js.cmake).
   enum Kind {
     None,
     MouseDown,

@@ -36,8 +36,8 @@ bool WebBackend::PollEvent(InputEvent& ev) {
   int v[10];
   if (!kel_take(v)) return false;
   ev = InputEvent{};
-  // The same numbers as InputEvent::Kind in page.js; Key and KeyMod are
-  // generated for it from the key list.
+  // page.js has the kinds, keys and modifiers generated from the game's
+  // own lists; a kind out of range is no event.
   ev.kind = v[0] >= InputEvent::None && v[0] <= InputEvent::KeyUp ? static_cast<InputEvent::Kind>(v[0])
                                                                   : InputEvent::None;
   ev.x = v[1];
