@@ -19,9 +19,8 @@ int main(int argc, char** argv) {
   using namespace kel;
   // --help and --version answer before any window or lock.
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-  app::FileOut out(stdout), err(stderr);
   const app::CommandLine commandLine = app::ParseCommandLine(args);
-  if (int rc = app::AnswerCommandLine(commandLine, out, err); rc >= 0) return rc;
+  if (int rc = app::AnswerCommandLine(commandLine, stdout, stderr); rc >= 0) return rc;
   // The player's language, chosen before any thread starts.
   platform::UseLanguages(platform::LocaleFolder(platform::ProgramFolder()),
                          platform::MessageLanguagesFromEnvironment());

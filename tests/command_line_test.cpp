@@ -104,31 +104,54 @@ TEST(CommandLine, TheScaleTakesAWholeNumberForThisRun) {
   }
 }
 
+// A C stream into memory, read back as a string.
+struct MemoryFile {
+  char* data = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&data, &size);
+  ~MemoryFile() {
+    if (f) std::fclose(f);
+    std::free(data);
+  }
+  std::string Text() {
+    std::fflush(f);
+    return std::string(data, size);
+  }
+};
+
 TEST(CommandLine, AnswersAndStatuses) {
-  std::ostringstream out, err;
-  EXPECT_EQ(kel::app::AnswerCommandLine({}, out, err), -1);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(kel::app::AnswerCommandLine({CommandLine::Version, ""}, out, err), 0);
-  EXPECT_EQ(out.str().rfind("kel 0.91\nCopyright (C) ", 0), 0u) << out.str();
-  EXPECT_NE(out.str().find("\nLicense MIT"), std::string::npos) << out.str();
-  EXPECT_EQ(err.str(), "");
-  out.str("");
-  EXPECT_EQ(kel::app::AnswerCommandLine({CommandLine::Refused, "kel: invalid option -- 'x'"}, out, err), 2);
-  EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "kel: invalid option -- 'x'\nTry 'kel --help' for more information.\n");
-  // An answer that cannot be written is a failure, and says so.
-  std::ostringstream shut, err2;
-  shut.setstate(std::ios::badbit);
-  EXPECT_EQ(kel::app::AnswerCommandLine({CommandLine::Help, ""}, shut, err2), 1);
-  EXPECT_EQ(err2.str().rfind("kel: write error", 0), 0u) << err2.str();
+  {
+    MemoryFile out, err;
+    ASSERT_TRUE(out.f && err.f);
+    EXPECT_EQ(kel::app::AnswerCommandLine({}, out.f, err.f), -1);
+    EXPECT_EQ(out.Text(), "");
+    EXPECT_EQ(kel::app::AnswerCommandLine({CommandLine::Version, ""}, out.f, err.f), 0);
+    EXPECT_EQ(out.Text().rfind("kel 0.91\nCopyright (C) ", 0), 0u) << out.Text();
+    EXPECT_NE(out.Text().find("\nLicense MIT"), std::string::npos) << out.Text();
+    EXPECT_EQ(err.Text(), "");
+  }
+  {
+    MemoryFile out, err;
+    EXPECT_EQ(kel::app::AnswerCommandLine({CommandLine::Refused, "kel: invalid option -- 'x'"}, out.f, err.f),
+              2);
+    EXPECT_EQ(out.Text(), "");
+    EXPECT_EQ(err.Text(), "kel: invalid option -- 'x'\nTry 'kel --help' for more information.\n");
+  }
+  // An answer that cannot be written is a failure, and says why.
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  MemoryFile err;
+  EXPECT_EQ(kel::app::AnswerCommandLine({CommandLine::Help, ""}, full, err.f), 1);
+  std::fclose(full);
+  EXPECT_EQ(err.Text(), "kel: write error: No space left on device\n");
 }
 
 TEST(CommandLine, HelpNamesTheKeysAndTheRecords) {
   const std::string h = kel::app::HelpText();
   EXPECT_EQ(h.rfind(kel::app::UsageText(), 0), 0u);
-  for (const char* word : {"--version", "--scale=N", "Enter", "Escape", "Tab", "Ctrl+Q", "Ctrl+Plus",
-                           "Ctrl+Minus", "Ctrl+0", "save.dat", "score.dat", "~/.local/share/kel", "wheel", "F1",
-                           "  M ", "I (held)", "settings.conf"})
+  for (const char* word :
+       {"--version", "--scale=N", "Enter", "Escape", "Tab", "Ctrl+Q", "Ctrl+Plus", "Ctrl+Minus", "Ctrl+0",
+        "save.dat", "score.dat", "~/.local/share/kel", "wheel", "F1", "  M ", "I (held)", "settings.conf"})
     EXPECT_NE(h.find(word), std::string::npos) << word;
   for (const std::string& line : [&] {
          std::vector<std::string> v;

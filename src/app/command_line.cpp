@@ -160,4 +160,20 @@ std::string HelpText() {
          "Japanese, English, German, French, Spanish or Simplified Chinese.\n";
 }
 
+int AnswerCommandLine(const CommandLine& c, std::FILE* out, std::FILE* err) {
+  if (c.action == CommandLine::Play) return -1;
+  if (c.action == CommandLine::Refused) {
+    std::fprintf(err, "%s\nTry 'kel --help' for more information.\n", c.error.c_str());
+    return 2;
+  }
+  const std::string text = c.action == CommandLine::Help ? HelpText() : VersionText();
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  if (std::fflush(out) == 0 && written && !std::ferror(out)) return 0;
+  // Nothing is worse than an answer lost without a word.
+  const int why = errno;
+  std::fprintf(err, "kel: write error%s%s\n", why ? ": " : "", why ? std::strerror(why) : "");
+  return 1;
+}
+
 }  // namespace kel::app

@@ -5,9 +5,7 @@
 // refusal names the fault and points to --help.
 #pragma once
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,39 +27,7 @@ std::string VersionText();
 
 // Answers what needs no game: the exit status, or -1 when the game should
 // run. Status 1 when the answer could not be written (stdout full or shut).
-// `out` and `err` are streams: a std::ostream, or a FileOut.
-template <class Out>
-int AnswerCommandLine(const CommandLine& c, Out& out, Out& err) {
-  if (c.action == CommandLine::Play) return -1;
-  if (c.action == CommandLine::Refused) {
-    err << c.error << "\nTry 'kel --help' for more information.\n";
-    return 2;
-  }
-  errno = 0;
-  out << (c.action == CommandLine::Help ? HelpText() : VersionText());
-  out.flush();
-  if (out) return 0;
-  // Nothing is worse than an answer lost without a word.
-  const int why = errno;
-  err << "kel: write error" << (why ? std::string(": ") + std::strerror(why) : std::string()) << "\n";
-  return 1;
-}
-
-// A C stream written as AnswerCommandLine writes: the game's own stdout and
-// stderr without the C++ streams, whose locales are half a megabyte of code.
-class FileOut {
- public:
-  explicit FileOut(std::FILE* f) : f_(f) {}
-  FileOut& operator<<(const std::string& s) {
-    std::fwrite(s.data(), 1, s.size(), f_);
-    return *this;
-  }
-  FileOut& operator<<(const char* s) { return *this << std::string(s); }
-  void flush() { std::fflush(f_); }
-  explicit operator bool() const { return !std::ferror(f_); }
-
- private:
-  std::FILE* f_;
-};
+// Plain stdio: the C++ streams' locales are half a megabyte of code.
+int AnswerCommandLine(const CommandLine& c, std::FILE* out, std::FILE* err);
 
 }  // namespace kel::app
