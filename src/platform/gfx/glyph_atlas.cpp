@@ -111,12 +111,12 @@ std::vector<uint8_t> WriteAtlas(const Atlas& a) {
     o.U16(static_cast<unsigned>(t.width));
     o.U16(static_cast<unsigned>(t.height));
   }
-  for (const AtlasGlyph& g : a.glyphs) o.Bytes(a.bits.data() + g.bits, static_cast<size_t>(g.inkW) * g.inkH);
-  for (const AtlasText& t : a.texts) o.Bytes(a.bits.data() + t.bits, static_cast<size_t>(t.width) * t.height);
+  for (const AtlasGlyph& g : a.glyphs) o.Bytes(a.Bits() + g.bits, static_cast<size_t>(g.inkW) * g.inkH);
+  for (const AtlasText& t : a.texts) o.Bytes(a.Bits() + t.bits, static_cast<size_t>(t.width) * t.height);
   return std::move(o.bytes);
 }
 
-std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& reason) {
+std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& reason, bool inPlace) {
   In in(data, size);
   const uint8_t* magic = in.Take(sizeof kMagic);
   if (!magic || std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
@@ -203,7 +203,10 @@ std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& re
     return std::nullopt;
   }
   const uint8_t* p = in.Take(coverage);
-  a.bits.assign(p, p + coverage);
+  if (inPlace)
+    a.borrowed = p;
+  else
+    a.bits.assign(p, p + coverage);
   return a;
 }
 

@@ -1,5 +1,5 @@
 // The glyph atlas: the desktop's text layer's glyphs, rendered at build time
-// (tools/web_text_atlas.cpp) for a build that has no font files and no
+// (tools/text_atlas.cpp) for a build that has no font files and no
 // rasteriser of its own (the browser's). Per font, each character's coverage
 // picture with the metrics the layout needs; the pairs whose spacing the
 // layout adjusts; and any text that, set glyph by glyph, would not come out
@@ -70,6 +70,9 @@ struct Atlas {
   std::vector<AtlasKern> kerns;
   std::vector<AtlasText> texts;
   std::vector<uint8_t> bits;
+  // Or, when read in place, the coverage in the bytes it was read from.
+  const uint8_t* borrowed = nullptr;
+  const uint8_t* Bits() const { return borrowed ? borrowed : bits.data(); }
 };
 
 // The file's bytes: each glyph's and text's coverage is taken from `bits`
@@ -79,6 +82,9 @@ std::vector<uint8_t> WriteAtlas(const Atlas& a);
 // The atlas a file holds, everything in it checked: every count within the
 // file, every picture's ink within it and its coverage there, each font's
 // glyphs in order. Nothing when it is not one, and `reason` says why.
-std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& reason);
+// `inPlace` leaves the coverage where it is (the bytes must outlive the
+// atlas): an atlas built into the program is then paged in only where its
+// glyphs are drawn.
+std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& reason, bool inPlace = false);
 
 }  // namespace kel::platform::atlas
