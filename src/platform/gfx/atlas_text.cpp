@@ -30,6 +30,12 @@ int Kern(const Atlas& a, const AtlasFont& f, uint32_t first, uint32_t second) {
   return 0;
 }
 
+bool Joined(const Atlas& a, const AtlasFont& f, uint32_t first, uint32_t second) {
+  for (uint32_t i = f.firstJoin; i < f.firstJoin + f.joinCount; ++i)
+    if (a.joins[i].a == first && a.joins[i].b == second) return true;
+  return false;
+}
+
 // The code points of UTF-8 text; false when it is not UTF-8.
 bool Decode(const std::string& s, std::vector<uint32_t>& out) {
   for (size_t i = 0; i < s.size();) {
@@ -45,7 +51,8 @@ bool Decode(const std::string& s, std::vector<uint32_t>& out) {
 }
 
 // Where glyphs overlap the desktop's renderer ORs their coverage.
-void Unpack(const Atlas& a, uint32_t at, int w, int h, std::vector<uint8_t>& mask, int dx, int dy, int stride) {
+void Unpack(const Atlas& a, uint32_t at, int w, int h, std::vector<uint8_t>& mask, int dx, int dy,
+            int stride) {
   const uint8_t* bits = a.Bits() + at;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -146,6 +153,7 @@ std::optional<TextImage> Lay(const Atlas& a, const AtlasFont& f, const std::stri
                      f.face.c_str(), f.px);
       continue;
     }
+    if (fit == Fit::Exact && !placed.empty() && Joined(a, f, placed.back().g->cp, g->cp)) return std::nullopt;
     if (!placed.empty()) pen += Kern(a, f, placed.back().g->cp, g->cp);
     const int at = pen >> 6;
     const int l = at - g->ox, t = -g->oy;
@@ -168,7 +176,8 @@ std::optional<TextImage> Lay(const Atlas& a, const AtlasFont& f, const std::stri
 
 }  // namespace
 
-std::optional<TextImage> DrawText(const Atlas& a, const Font& font, int px, const std::string& utf8, Fit fit) {
+std::optional<TextImage> DrawText(const Atlas& a, const Font& font, int px, const std::string& utf8,
+                                  Fit fit) {
   std::vector<uint32_t> cps;
   if (fit == Fit::Exact) {
     if (!ExactCodePoints(utf8, cps)) return std::nullopt;

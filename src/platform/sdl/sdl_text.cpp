@@ -34,7 +34,7 @@ const TextLibraries& Lib() { return *LoadTextLibraries(); }
 // The atlases built into the program, each read (in place) the first time
 // its language's texts are drawn.
 struct BuiltInGlyphs {
-  const EmbeddedGlyphs* table = nullptr;
+  const atlas::EmbeddedGlyphs* table = nullptr;
   size_t count = 0;
   std::map<std::string, std::optional<atlas::Atlas>> read;
 };
@@ -48,14 +48,15 @@ BuiltInGlyphs& TheGlyphs() {
 const atlas::Atlas* LanguageAtlas() {
   BuiltInGlyphs& g = TheGlyphs();
   if (!g.table) return nullptr;
-  const std::string& lang = CatalogueLanguage().empty() ? kSourceGlyphs : CatalogueLanguage();
+  const std::string& lang = CatalogueLanguage().empty() ? atlas::kSourceGlyphs : CatalogueLanguage();
   auto it = g.read.find(lang);
   if (it == g.read.end()) {
     std::optional<atlas::Atlas> a;
     for (size_t i = 0; i < g.count; ++i)
       if (lang == g.table[i].language) {
         std::string why;
-        a = atlas::ReadAtlas(g.table[i].data, g.table[i].size, why, true);
+        a = atlas::ReadAtlas(g.table[i].begin, static_cast<size_t>(g.table[i].end - g.table[i].begin), why,
+                             true);
         if (!a) std::fprintf(stderr, "kel: the glyphs built in for '%s': %s\n", lang.c_str(), why.c_str());
       }
     it = g.read.emplace(lang, std::move(a)).first;
@@ -83,7 +84,8 @@ std::string Match(const std::string& family, const char* lang, bool requireFamil
   if (!fcLoaded) fcLoaded = Lib().FcInit();
   if (!fcLoaded) return {};
   FcPattern* pat = Lib().FcPatternCreate();
-  if (!family.empty()) Lib().FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (!family.empty())
+    Lib().FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   if (lang) {
     FcLangSet* ls = Lib().FcLangSetCreate();
     Lib().FcLangSetAdd(ls, reinterpret_cast<const FcChar8*>(lang));
@@ -264,7 +266,7 @@ WarmUp& TheWarmUp() {
 
 }  // namespace
 
-void UseGlyphAtlases(const EmbeddedGlyphs* table, size_t count) {
+void UseGlyphAtlases(const atlas::EmbeddedGlyphs* table, size_t count) {
   BuiltInGlyphs& g = TheGlyphs();
   g.table = table;
   g.count = table ? count : 0;

@@ -10,13 +10,16 @@
 
 namespace kel::platform {
 
-#define KEL_TTF_FUNCTIONS(X)                                                                            \
-  X(TTF_WasInit) X(TTF_Init) X(TTF_OpenFont) X(TTF_SetFontHinting) X(TTF_SetFontStyle) X(TTF_CloseFont) \
+#define KEL_TTF_FUNCTIONS(X)                                                             \
+  X(TTF_WasInit)                                                                         \
+  X(TTF_Init) X(TTF_OpenFont) X(TTF_SetFontHinting) X(TTF_SetFontStyle) X(TTF_CloseFont) \
       X(TTF_GlyphIsProvided32) X(TTF_RenderUTF8_Blended)
-#define KEL_FC_FUNCTIONS(X)                                                                                   \
-  X(FcInit) X(FcFini) X(FcPatternCreate) X(FcPatternAddString) X(FcLangSetCreate) X(FcLangSetAdd)             \
+#define KEL_FC_FUNCTIONS(X)                                                                                  \
+  X(FcInit)                                                                                                  \
+  X(FcFini) X(FcPatternCreate) X(FcPatternAddString) X(FcLangSetCreate) X(FcLangSetAdd)                      \
       X(FcPatternAddLangSet) X(FcLangSetDestroy) X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontMatch) \
-      X(FcPatternGetString) X(FcStrCmpIgnoreCase) X(FcPatternGetLangSet) X(FcLangSetHasLang) X(FcPatternDestroy)
+          X(FcPatternGetString) X(FcStrCmpIgnoreCase) X(FcPatternGetLangSet) X(FcLangSetHasLang)             \
+              X(FcPatternDestroy)
 
 struct TextLibraries {
 #define KEL_TEXT_FUNCTION(name) decltype(&::name) name = nullptr;
