@@ -1,4 +1,5 @@
-// What the SDL side's text can do ahead of the first text drawn.
+// What the SDL side's text can do ahead of the first text drawn, and its
+// fonts' own picture of a text.
 #pragma once
 
 #include <string>
