@@ -385,8 +385,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kel-text-atlas: %s\n", TTF_GetError());
     return 1;
   }
-  FT_Library ftlib;
-  if (FT_Init_FreeType(&ftlib) != 0) return 1;
+  // Let go at the end, so that a sanitizer build, which runs the tool too,
+  // finds nothing of its own left (SDL_ttf stays: the text layer closes
+  // its faces at exit).
+  struct Shapers {
+    FT_Library ft = nullptr;
+    ~Shapers() {
+      if (ft) FT_Done_FreeType(ft);
+    }
+  } shapers;
+  if (FT_Init_FreeType(&shapers.ft) != 0) return 1;
+  FT_Library ftlib = shapers.ft;
   atlas::Atlas all;
   int checked = 0;
   const std::string jpFile = kel::platform::ResolveFontFile(kel::app::kJapaneseFace, false);
