@@ -70,6 +70,8 @@ class In {
 // what is left is damage, found before anything is made of it.
 constexpr size_t kFontBytes = 1 + 2 + 1 + 4 + 4 + 4, kGlyphBytes = 4 + 1 + 8 * 2 + 4, kKernBytes = 4 + 4 + 2,
                  kJoinBytes = 4 + 4, kTextBytes = 4 + 2 + 2 + 2;
+// Pixels: the largest glyph the game prints is a 64-pixel em's.
+constexpr int kLargestGlyph = 1024;
 
 }  // namespace
 
@@ -178,6 +180,13 @@ std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& re
                         g.ox >= 0 && g.oy >= 0;
     if (!inside) {
       reason = "a glyph's ink lies outside its picture";
+      return std::nullopt;
+    }
+    // No glyph is larger, nor moves the pen further, than a window: a text
+    // set from damaged metrics is never a picture too large to hold.
+    if (g.width > kLargestGlyph || g.height > kLargestGlyph || g.advance < -kLargestGlyph * 64 ||
+        g.advance > kLargestGlyph * 64) {
+      reason = "a glyph's picture or advance is out of reach";
       return std::nullopt;
     }
     g.bits = static_cast<uint32_t>(std::min<uint64_t>(bits, coverage));
