@@ -114,7 +114,7 @@ WEB_PKGS = emscripten node-acorn nodejs chromium firefox-esr libharfbuzz-dev lib
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 web: deps $(BUILD)/Makefile
 	@bash tools/ensure-packages.sh $(WEB_PKGS)
-	cmake --build $(BUILD) -j $(JOBS) --target kel-embed kel-web-text-atlas
+	cmake --build $(BUILD) -j $(JOBS) --target kel-embed kel-text-atlas
 	$(WEB_ENV) emcmake cmake -S web -B $(WEB_BUILD) -DKEL_HOST_BUILD=$(CURDIR)/$(BUILD) >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 

@@ -1,11 +1,13 @@
 // A glyph atlas file as arbitrary bytes: reading never goes past its end,
 // what it reads has every glyph's and text's coverage inside the atlas and
-// each font's glyphs and pairs inside their tables, and it writes back to
-// the same bytes.
+// each font's glyphs and pairs inside their tables, it writes back to the
+// same bytes, and texts set from it (read in place, as the desktop reads
+// its own) stay inside their pictures.
 #include <cstdint>
 #include <string>
 
 #include "fuzz_util.h"
+#include "platform/gfx/atlas_text.h"
 #include "platform/gfx/glyph_atlas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const AtlasFont& f : a->fonts) {
     KEL_FUZZ_CHECK(uint64_t{f.first} + f.count <= a->glyphs.size());
     KEL_FUZZ_CHECK(uint64_t{f.firstKern} + f.kernCount <= a->kerns.size());
+    KEL_FUZZ_CHECK(uint64_t{f.firstJoin} + f.joinCount <= a->joins.size());
   }
   for (const AtlasGlyph& g : a->glyphs) {
     KEL_FUZZ_CHECK(g.inkX + g.inkW <= g.width && g.inkY + g.inkH <= g.height);
@@ -30,5 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::vector<uint8_t> again = WriteAtlas(*a);
   KEL_FUZZ_CHECK(again.size() == size && std::equal(again.begin(), again.end(), data));
+  const auto inPlace = ReadAtlas(data, size, why, true);
+  KEL_FUZZ_CHECK(inPlace && inPlace->glyphs.size() == a->glyphs.size());
+  for (const AtlasFont& f : inPlace->fonts)
+    for (const char* text : {"A", "AB", "A B\xe3\x81\x82", "\xff"})
+      for (Fit fit : {Fit::Exact, Fit::Lenient}) {
+        const kel::platform::Font font{f.face, 0, f.bold};
+        const auto img = DrawText(*inPlace, font, f.px, text, fit);
+        if (img) KEL_FUZZ_CHECK(img->Mask.size() == static_cast<size_t>(img->Width) * img->Height);
+        Covers(*inPlace, font, text, fit);
+      }
   return 0;
 }

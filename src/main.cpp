@@ -14,6 +14,7 @@
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/user_folders.h"
 #include "platform/forms/ui.h"
+#include "platform/gfx/media.h"
 
 int main(int argc, char** argv) {
   using namespace kel;
@@ -34,8 +35,11 @@ int main(int argc, char** argv) {
   // decided once, so a run never splits its records between two places.
   const auto records = platform::RecordsFolder(platform::ProgramFolder());
 
-  // The title's face is found and opened while SDL starts, and the files of
-  // every face the game draws are found with it.
+  // The texts the build rendered are drawn from its glyphs; any other finds
+  // and opens its face then. Without the glyphs of the title's face, that
+  // face is found and opened while SDL starts, and the files of every face
+  // the game draws are found with it.
+  platform::UseGlyphAtlases(platform::atlas::kEmbeddedGlyphs, platform::atlas::kEmbeddedGlyphsCount);
   platform::WarmUpText(
       {platform::Font{app::kJapaneseFace, app::kTitlePoints, false}},
       {"", app::kDefaultFace, platform::kLatinFace, app::kJapaneseFace, platform::kChineseFace});

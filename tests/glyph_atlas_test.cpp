@@ -104,6 +104,14 @@ TEST(GlyphAtlas, RefusesDamage) {
       {"a font with more glyphs than there are", [](Atlas& a) { a.fonts[1].count = 2; }},
       {"fonts with fewer pairs than there are", [](Atlas& a) { a.fonts[0].kernCount = 0; }},
       {"a text of a font not there", [](Atlas& a) { a.texts[0].font = 2; }},
+      {"fonts with fewer joined pairs than there are",
+       [](Atlas& a) {
+         a.joins.push_back({'A', 'B'});
+       }},
+      // Metrics no glyph has, which would make a text's picture too large
+      // to hold.
+      {"a picture too large", [](Atlas& a) { a.glyphs[2].width = a.glyphs[2].height = 30000; }},
+      {"an advance out of reach", [](Atlas& a) { a.glyphs[0].advance = 1 << 30; }},
   };
   for (const auto& [what, damage] : cases) {
     Atlas a = Small();

@@ -4,9 +4,13 @@
 #include <string>
 
 #include "platform/desktop/program.h"
+#include "platform/gfx/media.h"
 #include "script/kel_script.h"
 
 int main(int argc, char** argv) {
+  // The game's texts from the glyphs built in, as kel draws them.
+  kel::platform::UseGlyphAtlases(kel::platform::atlas::kEmbeddedGlyphs,
+                                 kel::platform::atlas::kEmbeddedGlyphsCount);
   std::filesystem::path dir;
   std::string file;
   for (int i = 1; i < argc; ++i) {

@@ -25,6 +25,15 @@ out=$(grep -v '^running with root privileges' "$work/lintian.log")
 ((rc == 0)) || fail "lintian (status $rc): $out"
 echo "lintian: ${out:-clean}"
 
+# The text libraries are opened at run time by their sonames, so the
+# binary does not name them: the package must.
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libsdl2-ttf-2.0-0 libfontconfig1 libsdl2-2.0-0; do
+  [[ $depends == *"$lib "* || $depends == *"$lib,"* || $depends == *"$lib" ]] ||
+    fail "the package does not depend on $lib: $depends"
+done
+echo "depends: $depends"
+
 root=$work/root
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 [[ -x $root/usr/games/kel ]] || fail "the package has no /usr/games/kel"

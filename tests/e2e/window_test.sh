@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real game in a private X server, watched through X events: the window
 # maps once at 380 x 390, borderless, off the task bar, with its icon and its
-# start screen drawn; it sleeps while idle; it follows a drag by its frame
+# start screen drawn (with no text library loaded); it sleeps while idle; it follows a drag by its frame
 # exactly; a second start exits at once and raises the first; a close
 # request and SIGTERM both end it with status 0; a copy killed outright does
 # not block the next start.
@@ -94,6 +94,10 @@ for ((i = 0; i < 20; i++)); do
 done
 ((colours >= 64)) || fail "the window shows $colours colours: nothing drawn"
 echo "first frame seen: $colours colours"
+# Its texts are the built-in glyphs': the start screen loads no text
+# library (they would cost it 3 MiB).
+libs=$(grep -oE 'lib(SDL2_ttf|fontconfig|harfbuzz|freetype)[^ /]*' "/proc/$kel/maps" | sort -u | tr '\n' ' ')
+[[ -z $libs ]] || fail "the start screen loaded the text libraries: $libs"
 
 # Idle on the start screen, nothing may wake the process.
 sync_watcher 3 || fail "watcher lost"

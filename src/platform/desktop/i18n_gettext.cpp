@@ -28,6 +28,11 @@ bool& Cjk() {
   return cjk;
 }
 
+std::string& Catalogue() {
+  static std::string language;
+  return language;
+}
+
 bool Set(const char* v) { return v && *v; }
 
 // "C", "POSIX" and "C.UTF-8" and the like: the source texts.
@@ -68,6 +73,7 @@ std::filesystem::path LocaleFolder(const std::filesystem::path& programFolder) {
 void UseLanguages(const std::filesystem::path& localeFolder, const std::string& languages) {
   Active() = languages;
   Cjk() = true;
+  Catalogue().clear();
   if (languages.empty()) return;
   bindtextdomain(kDomain, localeFolder.c_str());
   bind_textdomain_codeset(kDomain, "UTF-8");
@@ -79,12 +85,16 @@ void UseLanguages(const std::filesystem::path& localeFolder, const std::string& 
   ++_nl_msg_cat_cntr;
   // The empty text is the header of the catalogue gettext found, or itself
   // when it found none.
-  Cjk() = CjkCatalogue(dgettext(kDomain, ""));
+  const char* header = dgettext(kDomain, "");
+  Cjk() = CjkCatalogue(header);
+  Catalogue() = CatalogueHeaderLanguage(header);
 }
 
 bool CjkTexts() { return Cjk(); }
 
 const std::string& ActiveLanguages() { return Active(); }
+
+const std::string& CatalogueLanguage() { return Catalogue(); }
 
 const char* Tr(const char* source) {
   if (Active().empty() || !source || !*source) return source;

@@ -68,8 +68,10 @@ class In {
 
 // Each record's smallest size in the file: a count that could not fit in
 // what is left is damage, found before anything is made of it.
-constexpr size_t kFontBytes = 1 + 2 + 1 + 4 + 4, kGlyphBytes = 4 + 1 + 8 * 2 + 4, kKernBytes = 4 + 4 + 2,
-                 kTextBytes = 4 + 2 + 2 + 2;
+constexpr size_t kFontBytes = 1 + 2 + 1 + 4 + 4 + 4, kGlyphBytes = 4 + 1 + 8 * 2 + 4, kKernBytes = 4 + 4 + 2,
+                 kJoinBytes = 4 + 4, kTextBytes = 4 + 2 + 2 + 2;
+// Pixels: the largest glyph the game prints is a 64-pixel em's.
+constexpr int kLargestGlyph = 1024;
 
 }  // namespace
 
@@ -80,6 +82,7 @@ std::vector<uint8_t> WriteAtlas(const Atlas& a) {
   o.U32(static_cast<uint32_t>(a.fonts.size()));
   o.U32(static_cast<uint32_t>(a.glyphs.size()));
   o.U32(static_cast<uint32_t>(a.kerns.size()));
+  o.U32(static_cast<uint32_t>(a.joins.size()));
   o.U32(static_cast<uint32_t>(a.texts.size()));
   size_t coverage = 0;
   for (const AtlasGlyph& g : a.glyphs) coverage += static_cast<size_t>(g.inkW) * g.inkH;
@@ -92,6 +95,7 @@ std::vector<uint8_t> WriteAtlas(const Atlas& a) {
     o.U8(f.bold ? 1 : 0);
     o.U32(f.count);
     o.U32(f.kernCount);
+    o.U32(f.joinCount);
   }
   for (const AtlasGlyph& g : a.glyphs) {
     o.U32(g.cp);
@@ -104,6 +108,10 @@ std::vector<uint8_t> WriteAtlas(const Atlas& a) {
     o.U32(k.b);
     o.I16(k.k);
   }
+  for (const AtlasJoin& j : a.joins) {
+    o.U32(j.a);
+    o.U32(j.b);
+  }
   for (const AtlasText& t : a.texts) {
     o.U32(t.font);
     o.U16(static_cast<unsigned>(t.utf8.size()));
@@ -111,12 +119,12 @@ std::vector<uint8_t> WriteAtlas(const Atlas& a) {
     o.U16(static_cast<unsigned>(t.width));
     o.U16(static_cast<unsigned>(t.height));
   }
-  for (const AtlasGlyph& g : a.glyphs) o.Bytes(a.bits.data() + g.bits, static_cast<size_t>(g.inkW) * g.inkH);
-  for (const AtlasText& t : a.texts) o.Bytes(a.bits.data() + t.bits, static_cast<size_t>(t.width) * t.height);
+  for (const AtlasGlyph& g : a.glyphs) o.Bytes(a.Bits() + g.bits, static_cast<size_t>(g.inkW) * g.inkH);
+  for (const AtlasText& t : a.texts) o.Bytes(a.Bits() + t.bits, static_cast<size_t>(t.width) * t.height);
   return std::move(o.bytes);
 }
 
-std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& reason) {
+std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& reason, bool inPlace) {
   In in(data, size);
   const uint8_t* magic = in.Take(sizeof kMagic);
   if (!magic || std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
@@ -127,16 +135,18 @@ std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& re
     reason = "a glyph atlas of version " + std::to_string(v) + ", not " + std::to_string(kGlyphAtlasVersion);
     return std::nullopt;
   }
-  const uint32_t fonts = in.U32(), glyphs = in.U32(), kerns = in.U32(), texts = in.U32(), coverage = in.U32();
+  const uint32_t fonts = in.U32(), glyphs = in.U32(), kerns = in.U32(), joins = in.U32(), texts = in.U32(),
+                 coverage = in.U32();
   const uint64_t least = uint64_t{fonts} * kFontBytes + uint64_t{glyphs} * kGlyphBytes +
-                         uint64_t{kerns} * kKernBytes + uint64_t{texts} * kTextBytes + coverage;
+                         uint64_t{kerns} * kKernBytes + uint64_t{joins} * kJoinBytes +
+                         uint64_t{texts} * kTextBytes + coverage;
   if (!in.ok || least > in.Left()) {
     reason = "the glyph atlas is cut short";
     return std::nullopt;
   }
   Atlas a;
   a.fonts.resize(fonts);
-  uint64_t glyphSum = 0, kernSum = 0;
+  uint64_t glyphSum = 0, kernSum = 0, joinSum = 0;
   for (AtlasFont& f : a.fonts) {
     const uint32_t len = in.U8();
     if (const uint8_t* p = in.Take(len)) f.face.assign(reinterpret_cast<const char*>(p), len);
@@ -144,12 +154,15 @@ std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& re
     f.bold = in.U8() != 0;
     f.count = in.U32();
     f.kernCount = in.U32();
+    f.joinCount = in.U32();
     f.first = static_cast<uint32_t>(std::min<uint64_t>(glyphSum, std::numeric_limits<uint32_t>::max()));
     f.firstKern = static_cast<uint32_t>(std::min<uint64_t>(kernSum, std::numeric_limits<uint32_t>::max()));
+    f.firstJoin = static_cast<uint32_t>(std::min<uint64_t>(joinSum, std::numeric_limits<uint32_t>::max()));
     glyphSum += f.count;
     kernSum += f.kernCount;
+    joinSum += f.joinCount;
   }
-  if (!in.ok || glyphSum != glyphs || kernSum != kerns) {
+  if (!in.ok || glyphSum != glyphs || kernSum != kerns || joinSum != joins) {
     reason = "the glyph atlas's fonts do not add up to its glyphs and pairs";
     return std::nullopt;
   }
@@ -169,6 +182,13 @@ std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& re
       reason = "a glyph's ink lies outside its picture";
       return std::nullopt;
     }
+    // No glyph is larger, nor moves the pen further, than a window: a text
+    // set from damaged metrics is never a picture too large to hold.
+    if (g.width > kLargestGlyph || g.height > kLargestGlyph || g.advance < -kLargestGlyph * 64 ||
+        g.advance > kLargestGlyph * 64) {
+      reason = "a glyph's picture or advance is out of reach";
+      return std::nullopt;
+    }
     g.bits = static_cast<uint32_t>(std::min<uint64_t>(bits, coverage));
     bits += static_cast<uint64_t>(g.inkW) * g.inkH;
   }
@@ -183,6 +203,11 @@ std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& re
     k.a = in.U32();
     k.b = in.U32();
     k.k = in.I16();
+  }
+  a.joins.resize(joins);
+  for (AtlasJoin& j : a.joins) {
+    j.a = in.U32();
+    j.b = in.U32();
   }
   a.texts.resize(texts);
   for (AtlasText& t : a.texts) {
@@ -203,7 +228,10 @@ std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& re
     return std::nullopt;
   }
   const uint8_t* p = in.Take(coverage);
-  a.bits.assign(p, p + coverage);
+  if (inPlace)
+    a.borrowed = p;
+  else
+    a.bits.assign(p, p + coverage);
   return a;
 }
 

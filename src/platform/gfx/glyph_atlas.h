@@ -1,5 +1,5 @@
 // The glyph atlas: the desktop's text layer's glyphs, rendered at build time
-// (tools/web_text_atlas.cpp) for a build that has no font files and no
+// (tools/text_atlas.cpp) for a build that has no font files and no
 // rasteriser of its own (the browser's). Per font, each character's coverage
 // picture with the metrics the layout needs; the pairs whose spacing the
 // layout adjusts; and any text that, set glyph by glyph, would not come out
@@ -8,13 +8,14 @@
 //
 // The file, all numbers little-endian:
 //   "KELGLYPH", u32 version (kGlyphAtlasVersion)
-//   u32 fonts, glyphs, kerns, texts, coverage bytes
+//   u32 fonts, glyphs, kerns, joins, texts, coverage bytes
 //   each font:  u8 face length, the face's name, u16 em in pixels, u8 bold,
-//               u32 its glyphs, u32 its pairs (both in the order of the
-//               fonts, each font's glyphs by code point)
+//               u32 its glyphs, u32 its pairs, u32 its joined pairs (all in
+//               the order of the fonts, each font's glyphs by code point)
 //   each glyph: u32 code point, u8 covered, i16 width, height, inkX, inkY,
 //               inkW, inkH, ox, oy, i32 advance
 //   each pair:  u32 first, u32 second, i16 adjustment
+//   each joined pair: u32 first, u32 second
 //   each text:  u32 font, u16 length, its UTF-8, u16 width, height
 //   coverage:   each glyph's ink part, then each text's picture, row by row,
 //               one byte a pixel, 0 none to 255 full ink
@@ -30,7 +31,7 @@
 
 namespace kel::platform::atlas {
 
-inline constexpr uint32_t kGlyphAtlasVersion = 1;
+inline constexpr uint32_t kGlyphAtlasVersion = 2;
 
 struct AtlasFont {
   std::string face;
@@ -38,6 +39,7 @@ struct AtlasFont {
   bool bold = false;
   uint32_t first = 0, count = 0;          // its glyphs in Atlas::glyphs, by code point
   uint32_t firstKern = 0, kernCount = 0;  // its pairs in Atlas::kerns
+  uint32_t firstJoin = 0, joinCount = 0;  // its joined pairs in Atlas::joins
 };
 
 struct AtlasGlyph {
@@ -57,6 +59,13 @@ struct AtlasKern {
   int k = 0;
 };
 
+// Two characters the layout does not set side by side (a ligature, a mark
+// placed on the first): a text holding them is drawn glyph by glyph only
+// where a near likeness will do (the browser's text of no kept picture).
+struct AtlasJoin {
+  uint32_t a = 0, b = 0;
+};
+
 struct AtlasText {
   uint32_t font = 0;  // index in Atlas::fonts
   std::string utf8;
@@ -68,8 +77,12 @@ struct Atlas {
   std::vector<AtlasFont> fonts;
   std::vector<AtlasGlyph> glyphs;
   std::vector<AtlasKern> kerns;
+  std::vector<AtlasJoin> joins;
   std::vector<AtlasText> texts;
   std::vector<uint8_t> bits;
+  // Or, when read in place, the coverage in the bytes it was read from.
+  const uint8_t* borrowed = nullptr;
+  const uint8_t* Bits() const { return borrowed ? borrowed : bits.data(); }
 };
 
 // The file's bytes: each glyph's and text's coverage is taken from `bits`
@@ -79,6 +92,23 @@ std::vector<uint8_t> WriteAtlas(const Atlas& a);
 // The atlas a file holds, everything in it checked: every count within the
 // file, every picture's ink within it and its coverage there, each font's
 // glyphs in order. Nothing when it is not one, and `reason` says why.
-std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& reason);
+// `inPlace` leaves the coverage where it is (the bytes must outlive the
+// atlas): an atlas built into the program is then paged in only where its
+// glyphs are drawn.
+std::optional<Atlas> ReadAtlas(const uint8_t* data, size_t size, std::string& reason, bool inPlace = false);
+
+// An atlas built into the program: the glyphs of one language's texts,
+// named as its catalogue's header names the language, or kSourceGlyphs for
+// the source texts.
+struct EmbeddedGlyphs {
+  const char* language;
+  const uint8_t* begin;
+  const uint8_t* end;
+};
+inline constexpr char kSourceGlyphs[] = "ja";
+
+// The desktop build's atlases (in the programs that link kel_glyphs).
+extern const EmbeddedGlyphs kEmbeddedGlyphs[];
+extern const size_t kEmbeddedGlyphsCount;
 
 }  // namespace kel::platform::atlas

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gfx/glyph_atlas.h"
 #include "platform/gfx/surface.h"
 #include "platform/gfx/text.h"
 
@@ -16,6 +17,14 @@ namespace kel::platform {
 // The text in the font at px pixels to the em; an empty image when no face
 // could be found.
 TextImage RasteriseText(const Font& font, int px, const std::string& utf8);
+
+// The desktop's: from now on each text the atlas of the catalogue's
+// language holds for certain (its font, size and every glyph, or the whole
+// text) is drawn from it, and any other, as before, with the fonts the
+// system finds, whose libraries are loaded then. Called with no table,
+// every text is drawn with the fonts again. (The browser draws every text
+// from the atlas its page fetched.)
+void UseGlyphAtlases(const atlas::EmbeddedGlyphs* table, size_t count);
 
 // A BMP held in memory as 0x00RRGGBB pixels; false when it cannot be read.
 bool DecodeBmpPixels(const uint8_t* data, size_t size, Surface& out);

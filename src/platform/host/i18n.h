@@ -41,14 +41,25 @@ const char* Tr(const char* source);
 // catalogue's language is written in an alphabet, with its own punctuation.
 bool CjkTexts();
 
-// The same, from a catalogue's header ("Language: fr\n..."): a header that
-// names no language counts as the source's.
-inline bool CjkCatalogue(std::string_view header) {
+// The language a catalogue's header names ("Language: fr\n...": "fr");
+// empty when it names none.
+inline std::string_view CatalogueHeaderLanguage(std::string_view header) {
   const size_t at = header.find("Language:");
-  if (at == std::string_view::npos) return true;
+  if (at == std::string_view::npos) return {};
   std::string_view v = header.substr(at + 9);
   v = v.substr(0, v.find('\n'));
   while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  return v;
+}
+
+// The language of the catalogue the texts come from, as its header names
+// it; "" for the source texts.
+const std::string& CatalogueLanguage();
+
+// Whether a catalogue's header names Chinese, Japanese or Korean: a header
+// that names no language counts as the source's.
+inline bool CjkCatalogue(std::string_view header) {
+  const std::string_view v = CatalogueHeaderLanguage(header);
   if (v.empty()) return true;
   for (std::string_view cjk : {"zh", "ja", "ko"})
     if (v.substr(0, 2) == cjk && (v.size() == 2 || v[2] == '_' || v[2] == '-' || v[2] == '.' || v[2] == '@'))

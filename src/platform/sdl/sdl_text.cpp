@@ -1,25 +1,68 @@
-// Glyphs rasterised with SDL_ttf, in faces fontconfig finds.
+// Glyphs from the atlas built into the program where it holds the text for
+// certain, else rasterised with SDL_ttf in faces fontconfig finds.
 #include <SDL.h>
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <system_error>
+#include <set>
 #include <thread>
 #include <tuple>
 
+#include "platform/gfx/atlas_text.h"
+#include "platform/gfx/glyph_atlas.h"
 #include "platform/gfx/media.h"
 #include "platform/gfx/text.h"
+#include "platform/host/i18n.h"
 #include "platform/sdl/sdl_text.h"
+#include "platform/sdl/text_libraries.h"
 
 namespace kel::platform {
 
 namespace {
+
+// Only called once LoadTextLibraries has given them.
+const TextLibraries& Lib() { return *LoadTextLibraries(); }
+
+// The atlases built into the program, each read (in place) the first time
+// its language's texts are drawn.
+struct BuiltInGlyphs {
+  const atlas::EmbeddedGlyphs* table = nullptr;
+  size_t count = 0;
+  std::map<std::string, std::optional<atlas::Atlas>> read;
+};
+
+BuiltInGlyphs& TheGlyphs() {
+  static BuiltInGlyphs g;
+  return g;
+}
+
+// The atlas of the catalogue's language; nothing when none is built in.
+const atlas::Atlas* LanguageAtlas() {
+  BuiltInGlyphs& g = TheGlyphs();
+  if (!g.table) return nullptr;
+  const std::string& lang = CatalogueLanguage().empty() ? atlas::kSourceGlyphs : CatalogueLanguage();
+  auto it = g.read.find(lang);
+  if (it == g.read.end()) {
+    std::optional<atlas::Atlas> a;
+    for (size_t i = 0; i < g.count; ++i)
+      if (lang == g.table[i].language) {
+        std::string why;
+        a = atlas::ReadAtlas(g.table[i].begin, static_cast<size_t>(g.table[i].end - g.table[i].begin), why,
+                             true);
+        if (!a) std::fprintf(stderr, "kel: the glyphs built in for '%s': %s\n", lang.c_str(), why.c_str());
+      }
+    it = g.read.emplace(lang, std::move(a)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
 
 // fontconfig's configuration and caches are loaded for matching and let go
 // once the start has resolved the faces the game draws (their files are
@@ -29,7 +72,7 @@ bool fcLoaded = false;
 
 void ReleaseFontconfig() {
   if (!fcLoaded) return;
-  FcFini();
+  Lib().FcFini();
   fcLoaded = false;
   // The matching's heap, freed on the warm-up thread's own arena, goes back
   // to the system before the first frame is composed.
@@ -37,38 +80,40 @@ void ReleaseFontconfig() {
 }
 
 std::string Match(const std::string& family, const char* lang, bool requireFamily) {
-  if (!fcLoaded) fcLoaded = FcInit();
+  if (!LoadTextLibraries()) return {};
+  if (!fcLoaded) fcLoaded = Lib().FcInit();
   if (!fcLoaded) return {};
-  FcPattern* pat = FcPatternCreate();
-  if (!family.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPattern* pat = Lib().FcPatternCreate();
+  if (!family.empty())
+    Lib().FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   if (lang) {
-    FcLangSet* ls = FcLangSetCreate();
-    FcLangSetAdd(ls, reinterpret_cast<const FcChar8*>(lang));
-    FcPatternAddLangSet(pat, FC_LANG, ls);
-    FcLangSetDestroy(ls);
+    FcLangSet* ls = Lib().FcLangSetCreate();
+    Lib().FcLangSetAdd(ls, reinterpret_cast<const FcChar8*>(lang));
+    Lib().FcPatternAddLangSet(pat, FC_LANG, ls);
+    Lib().FcLangSetDestroy(ls);
   }
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
+  Lib().FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  Lib().FcDefaultSubstitute(pat);
   FcResult res;
-  FcPattern* m = FcFontMatch(nullptr, pat, &res);
+  FcPattern* m = Lib().FcFontMatch(nullptr, pat, &res);
   std::string out;
   if (m) {
     FcChar8* file = nullptr;
     FcChar8* fam = nullptr;
-    bool ok = FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch;
+    bool ok = Lib().FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch;
     if (ok && requireFamily) {
-      ok = FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch &&
-           FcStrCmpIgnoreCase(fam, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
+      ok = Lib().FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch &&
+           Lib().FcStrCmpIgnoreCase(fam, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
     }
     if (ok && lang && !requireFamily) {
       FcLangSet* have = nullptr;
-      ok = FcPatternGetLangSet(m, FC_LANG, 0, &have) == FcResultMatch &&
-           FcLangSetHasLang(have, reinterpret_cast<const FcChar8*>(lang)) != FcLangDifferentLang;
+      ok = Lib().FcPatternGetLangSet(m, FC_LANG, 0, &have) == FcResultMatch &&
+           Lib().FcLangSetHasLang(have, reinterpret_cast<const FcChar8*>(lang)) != FcLangDifferentLang;
     }
     if (ok) out = reinterpret_cast<const char*>(file);
-    FcPatternDestroy(m);
+    Lib().FcPatternDestroy(m);
   }
-  FcPatternDestroy(pat);
+  Lib().FcPatternDestroy(pat);
   return out;
 }
 
@@ -95,9 +140,10 @@ std::string Resolve(const std::string& face) {
 struct FontCache {
   std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts;
   std::map<std::string, std::string> files;  // by face: the bold style is SDL_ttf's
+  std::set<std::string> missing;             // faces with no file, told once
   ~FontCache() {
     for (auto& [k, f] : fonts)
-      if (f) TTF_CloseFont(f);
+      if (f) Lib().TTF_CloseFont(f);
   }
 };
 
@@ -116,19 +162,22 @@ std::string ResolveFile(const std::string& face) {
 }
 
 TTF_Font* OpenFont(const Font& font, int px) {
-  if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+  if (!LoadTextLibraries()) return nullptr;
+  if (!Lib().TTF_WasInit() && Lib().TTF_Init() != 0) return nullptr;
   auto& c = Cache();
   std::string file = ResolveFile(font.Face);
   auto key = std::make_tuple(file, px, font.Bold);
   auto it = c.fonts.find(key);
   if (it != c.fonts.end()) return it->second;
-  TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
+  TTF_Font* f = file.empty() ? nullptr : Lib().TTF_OpenFont(file.c_str(), px);
+  if (!f && c.missing.insert(font.Face).second)
+    std::fprintf(stderr, "kel: no font for %s: its texts are not drawn\n", font.Face.c_str());
   if (f) {
     // Size by pixel height of the em, not of the line. Full hinting snaps
     // the stems to whole pixels, so small text stays crisp under its
     // smoothed edges (light hinting greys the 9-point version line).
-    TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
-    if (font.Bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    Lib().TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
+    if (font.Bold) Lib().TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   }
   c.fonts[key] = f;
   return f;
@@ -155,7 +204,7 @@ bool Covers(TTF_Font* f, const std::string& s) {
       return true;  // not UTF-8: let the renderer cope
     if (i + len > s.size()) return true;
     for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    if (cp >= 0x20 && !TTF_GlyphIsProvided32(f, cp)) return false;
+    if (cp >= 0x20 && !Lib().TTF_GlyphIsProvided32(f, cp)) return false;
     i += len;
   }
   return true;
@@ -217,15 +266,34 @@ WarmUp& TheWarmUp() {
 
 }  // namespace
 
+void UseGlyphAtlases(const atlas::EmbeddedGlyphs* table, size_t count) {
+  BuiltInGlyphs& g = TheGlyphs();
+  g.table = table;
+  g.count = table ? count : 0;
+  g.read.clear();
+}
+
 void WarmUpText(const std::vector<Font>& fonts, const std::vector<std::string>& faces) {
   // At the twips known now (the default until the screen is known); a
   // screen of another density has its sizes opened when first drawn.
   std::vector<std::pair<Font, int>> open;
   for (const Font& f : fonts) open.emplace_back(f, TextPixels(f.Size));
+  // Fonts the built-in glyphs have need no file: when they have them all,
+  // the text libraries wait for a text they do not hold.
+  if (const atlas::Atlas* a = LanguageAtlas()) {
+    bool all = true;
+    for (const auto& [font, px] : open)
+      all = all && std::any_of(a->fonts.begin(), a->fonts.end(), [&](const atlas::AtlasFont& g) {
+              return g.face == font.Face && g.px == px && g.bold == font.Bold;
+            });
+    if (all) return;
+  }
   TheWarmUp().Start(std::move(open), faces);
 }
 
 bool TextCovered(const Font& font, const std::string& utf8) {
+  if (const atlas::Atlas* a = LanguageAtlas())
+    if (const std::optional<bool> c = atlas::Covers(*a, font, utf8, atlas::Fit::Exact)) return *c;
   TheWarmUp().Wait();
   TTF_Font* f = FaceFor(font, 16, utf8);
   return f && Covers(f, utf8);
@@ -237,13 +305,20 @@ std::string ResolveFontFile(const std::string& face, bool) {
 }
 
 TextImage RasteriseText(const Font& font, int px, const std::string& utf8) {
+  if (const atlas::Atlas* a = LanguageAtlas())
+    if (std::optional<TextImage> img = atlas::DrawText(*a, font, px, utf8, atlas::Fit::Exact))
+      return std::move(*img);
+  return RasteriseTextWithFonts(font, px, utf8);
+}
+
+TextImage RasteriseTextWithFonts(const Font& font, int px, const std::string& utf8) {
   TheWarmUp().Wait();
   TextImage img;
   TTF_Font* f = FaceFor(font, px, utf8);
   if (f) {
     SDL_Color white{255, 255, 255, 255};
     // Blended: 32-bit ARGB whose alpha is the glyphs' coverage.
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), white)) {
+    if (SDL_Surface* s = Lib().TTF_RenderUTF8_Blended(f, utf8.c_str(), white)) {
       img.Width = s->w;
       img.Height = s->h;
       img.Mask.assign(static_cast<size_t>(s->w) * s->h, 0);

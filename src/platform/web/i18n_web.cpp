@@ -21,6 +21,7 @@ struct State {
   std::string languages;
   std::vector<Catalogue> catalogues;  // in the list's order
   bool cjk = true;                    // the first catalogue's language, or the source's
+  std::string language;               // as its header names it
 };
 
 State& Active() {
@@ -80,6 +81,7 @@ void UseLanguages(const std::filesystem::path&, const std::string& languages) {
   s.languages = languages;
   s.catalogues.clear();
   s.cjk = true;
+  s.language.clear();
   size_t from = 0;
   while (from <= languages.size()) {
     size_t to = languages.find(':', from);
@@ -88,7 +90,11 @@ void UseLanguages(const std::filesystem::path&, const std::string& languages) {
       const Bytes b = LoadAssetFile("locale/" + name + ".mo");
       Catalogue c = Read(b.data, b.size);
       if (c.empty()) continue;
-      if (s.catalogues.empty()) s.cjk = CjkCatalogue(c.count("") ? c[""] : std::string());
+      if (s.catalogues.empty()) {
+        const std::string header = c.count("") ? c[""] : std::string();
+        s.cjk = CjkCatalogue(header);
+        s.language = CatalogueHeaderLanguage(header);
+      }
       s.catalogues.push_back(std::move(c));
       break;
     }
@@ -99,6 +105,8 @@ void UseLanguages(const std::filesystem::path&, const std::string& languages) {
 const std::string& ActiveLanguages() { return Active().languages; }
 
 bool CjkTexts() { return Active().cjk; }
+
+const std::string& CatalogueLanguage() { return Active().language; }
 
 const char* Tr(const char* source) {
   const State& s = Active();

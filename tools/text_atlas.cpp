@@ -5,7 +5,7 @@
 // once a language (platform/gfx/glyph_atlas.h), with the fonts and the
 // characters that language's texts can print: the page fetches only its own.
 //
-// Usage: kel-web-text-atlas OUT_FOLDER SOURCE...
+// Usage: kel-text-atlas OUT_FOLDER SOURCE...
 // The characters are those of the string literals in the sources (the
 // game's texts and catalogues), printable ASCII and the clock's digits.
 // OUT_FOLDER gets kel-glyphs-LANG.bin for each catalogue's language and
@@ -37,6 +37,7 @@
 #include "platform/gfx/glyph_atlas.h"
 #include "platform/gfx/text.h"
 #include "platform/host/i18n.h"
+#include "atlas_texts.h"
 
 namespace {
 
@@ -124,69 +125,6 @@ std::vector<Font> HelpFonts(const std::vector<Font>& have, const std::vector<std
   }
   kel::platform::UseLanguages(locale, "");
   return fonts;
-}
-
-// The C string literals of a source file, adjacent ones joined.
-std::vector<std::string> Literals(const std::string& src) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  auto skipSpace = [&](size_t& k) {
-    for (;;) {
-      while (k < src.size() && std::isspace(static_cast<unsigned char>(src[k]))) ++k;
-      if (src.compare(k, 2, "//") == 0) {
-        while (k < src.size() && src[k] != '\n') ++k;
-      } else {
-        return;
-      }
-    }
-  };
-  while (i < src.size()) {
-    char c = src[i];
-    if (c == '/' && i + 1 < src.size() && src[i + 1] == '/') {
-      while (i < src.size() && src[i] != '\n') ++i;
-      continue;
-    }
-    if (c == '\'') {  // a character literal
-      i += (i + 1 < src.size() && src[i + 1] == '\\') ? 4 : 3;
-      continue;
-    }
-    if (c != '"') {
-      ++i;
-      continue;
-    }
-    std::string lit;
-    for (;;) {
-      ++i;  // past the opening quote
-      while (i < src.size() && src[i] != '"') {
-        if (src[i] == '\\' && i + 1 < src.size()) {
-          char e = src[i + 1];
-          if (e == 'x') {
-            size_t k = i + 2;
-            int v = 0;
-            while (k < src.size() && std::isxdigit(static_cast<unsigned char>(src[k])))
-              v = v * 16 + std::stoi(std::string(1, src[k++]), nullptr, 16);
-            lit += static_cast<char>(v);
-            i = k;
-            continue;
-          }
-          lit += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-          i += 2;
-          continue;
-        }
-        lit += src[i++];
-      }
-      ++i;  // past the closing quote
-      size_t k = i;
-      skipSpace(k);
-      if (k < src.size() && src[k] == '"') {
-        i = k;
-        continue;
-      }
-      break;
-    }
-    out.push_back(lit);
-  }
-  return out;
 }
 
 // Splits UTF-8 into its characters (invalid bytes come out one by one).
@@ -372,12 +310,16 @@ kel::platform::atlas::Atlas Part(const kel::platform::atlas::Atlas& all,
     atlas::AtlasFont g = f;
     g.first = static_cast<uint32_t>(out.glyphs.size());
     g.firstKern = static_cast<uint32_t>(out.kerns.size());
+    g.firstJoin = static_cast<uint32_t>(out.joins.size());
     for (uint32_t i = f.first; i < f.first + f.count; ++i)
       if (w.count(all.glyphs[i].cp)) out.glyphs.push_back(all.glyphs[i]);
     for (uint32_t i = f.firstKern; i < f.firstKern + f.kernCount; ++i)
       if (w.count(all.kerns[i].a) && w.count(all.kerns[i].b)) out.kerns.push_back(all.kerns[i]);
+    for (uint32_t i = f.firstJoin; i < f.firstJoin + f.joinCount; ++i)
+      if (w.count(all.joins[i].a) && w.count(all.joins[i].b)) out.joins.push_back(all.joins[i]);
     g.count = static_cast<uint32_t>(out.glyphs.size()) - g.first;
     g.kernCount = static_cast<uint32_t>(out.kerns.size()) - g.firstKern;
+    g.joinCount = static_cast<uint32_t>(out.joins.size()) - g.firstJoin;
     index[fi] = static_cast<int>(out.fonts.size());
     out.fonts.push_back(g);
   }
@@ -399,7 +341,7 @@ kel::platform::atlas::Atlas Part(const kel::platform::atlas::Atlas& all,
 int main(int argc, char** argv) {
   namespace atlas = kel::platform::atlas;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: kel-web-text-atlas OUT_FOLDER SOURCE...\n");
+    std::fprintf(stderr, "usage: kel-text-atlas OUT_FOLDER SOURCE...\n");
     return 2;
   }
   kel::platform::SetTextTwipsPerPixel(15);
@@ -411,7 +353,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "kel-web-text-atlas: cannot read %s\n", argv[i]);
+      std::fprintf(stderr, "kel-text-atlas: cannot read %s\n", argv[i]);
       return 1;
     }
     std::string src((std::istreambuf_iterator<char>(in)), {});
@@ -422,7 +364,7 @@ int main(int argc, char** argv) {
       languages.push_back(file.substr(slash == std::string::npos ? 0 : slash + 1,
                                       file.size() - 3 - (slash == std::string::npos ? 0 : slash + 1)));
     }
-    for (auto& l : Literals(src)) {
+    for (auto& l : kel::atlas_texts::Literals(src)) {
       texts.push_back(l);
       (po ? catalogued : own).push_back(l);
     }
@@ -434,35 +376,32 @@ int main(int argc, char** argv) {
     for (const auto& ch : Chars(t))
       if (Printable(ch)) chars.insert(ch);
 
-  // Texts to check the side-by-side pictures with: every literal, the clock
-  // at every minute and second of two hours, and the clear screen's lines.
+  // Texts to check the side-by-side pictures with: every literal and the
+  // texts the game puts together.
   std::vector<std::string> samples = texts;
-  for (int h : {0, 9})
-    for (int m = 0; m < 60; ++m)
-      for (int s = 0; s < 60; s += (h == 0 ? 1 : 7)) {
-        std::string t =
-            kel::ClockText(static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s));
-        samples.push_back(t);
-        if (s % 7 == 0) {
-          samples.push_back("Clear Time : " + t);
-          for (int j = 1; j <= 5; ++j) samples.push_back(std::to_string(j) + "  " + t);
-        }
-      }
-  samples.push_back("' System Ver" + std::to_string(kel::kVersionMajor) + "." +
-                    std::to_string(kel::kVersionMinor));
+  for (auto& t : kel::atlas_texts::BuiltTexts()) samples.push_back(std::move(t));
 
   if (TTF_Init() != 0) {
-    std::fprintf(stderr, "kel-web-text-atlas: %s\n", TTF_GetError());
+    std::fprintf(stderr, "kel-text-atlas: %s\n", TTF_GetError());
     return 1;
   }
-  FT_Library ftlib;
-  if (FT_Init_FreeType(&ftlib) != 0) return 1;
+  // Let go at the end, so that a sanitizer build, which runs the tool too,
+  // finds nothing of its own left (SDL_ttf stays: the text layer closes
+  // its faces at exit).
+  struct Shapers {
+    FT_Library ft = nullptr;
+    ~Shapers() {
+      if (ft) FT_Done_FreeType(ft);
+    }
+  } shapers;
+  if (FT_Init_FreeType(&shapers.ft) != 0) return 1;
+  FT_Library ftlib = shapers.ft;
   atlas::Atlas all;
   int checked = 0;
   const std::string jpFile = kel::platform::ResolveFontFile(kel::app::kJapaneseFace, false);
   TTF_Font* jp = jpFile.empty() ? nullptr : TTF_OpenFont(jpFile.c_str(), 16);
   if (!jp) {
-    std::fprintf(stderr, "kel-web-text-atlas: no font for the Japanese face\n");
+    std::fprintf(stderr, "kel-text-atlas: no font for the Japanese face\n");
     return 1;
   }
   // The Chinese face holds only the characters of the texts that go to it.
@@ -487,7 +426,7 @@ int main(int argc, char** argv) {
     Face face;
     face.ttf = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
     if (!face.ttf) {
-      std::fprintf(stderr, "kel-web-text-atlas: no font for %s\n", f.Face.c_str());
+      std::fprintf(stderr, "kel-text-atlas: no font for %s\n", f.Face.c_str());
       return 1;
     }
     // As the text layer opens it.
@@ -495,7 +434,7 @@ int main(int argc, char** argv) {
     if (f.Bold) TTF_SetFontStyle(face.ttf, TTF_STYLE_BOLD);
     Shaper shaper;
     if (!shaper.Open(ftlib, file, px)) {
-      std::fprintf(stderr, "kel-web-text-atlas: cannot shape with %s\n", file.c_str());
+      std::fprintf(stderr, "kel-text-atlas: cannot shape with %s\n", file.c_str());
       return 1;
     }
     atlas::AtlasFont af;
@@ -504,6 +443,7 @@ int main(int argc, char** argv) {
     af.bold = f.Bold;
     af.first = static_cast<uint32_t>(all.glyphs.size());
     af.firstKern = static_cast<uint32_t>(all.kerns.size());
+    af.firstJoin = static_cast<uint32_t>(all.joins.size());
     std::set<std::string> covered;
     const std::set<std::string>& want = px > kLargestText                       ? large
                                         : f.Face == kel::platform::kChineseFace ? chineseChars
@@ -545,7 +485,11 @@ int main(int argc, char** argv) {
     for (const auto& a : covered)
       for (const auto& b : covered) {
         auto adv = shaper.Advances(a + b, 2);
-        if (adv.empty()) continue;
+        if (adv.empty()) {
+          // Not set side by side: a text with them is right only whole.
+          all.joins.push_back({CodePoint(a), CodePoint(b)});
+          continue;
+        }
         if (int k = adv[0] - face.glyphs[a].advance) {
           face.kerns[{a, b}] = k;
           all.kerns.push_back({CodePoint(a), CodePoint(b), k});
@@ -553,6 +497,7 @@ int main(int argc, char** argv) {
       }
     af.count = static_cast<uint32_t>(all.glyphs.size()) - af.first;
     af.kernCount = static_cast<uint32_t>(all.kerns.size()) - af.firstKern;
+    af.joinCount = static_cast<uint32_t>(all.joins.size()) - af.firstJoin;
     all.fonts.push_back(af);
     // A text the face cannot show whole is drawn in the Japanese face, so
     // only texts this font draws itself are checked here.
@@ -593,9 +538,10 @@ int main(int argc, char** argv) {
   }
   std::fprintf(
       stderr,
-      "kel-web-text-atlas: %zu fonts, %zu glyphs, %zu kerning pairs, %zu of %d texts kept whole, %zu "
-      "bytes of coverage\n",
-      list.size(), all.glyphs.size(), all.kerns.size(), all.texts.size(), checked, all.bits.size());
+      "kel-text-atlas: %zu fonts, %zu glyphs, %zu kerning pairs, %zu joined pairs, %zu of %d texts kept "
+      "whole, %zu bytes of coverage\n",
+      list.size(), all.glyphs.size(), all.kerns.size(), all.joins.size(), all.texts.size(), checked,
+      all.bits.size());
 
   // Each language's part: of each font the characters its texts can print
   // (in the source texts' Japanese, the menus' own; in an alphabet, the
@@ -646,7 +592,7 @@ int main(int argc, char** argv) {
     std::string why;
     const auto back = atlas::ReadAtlas(bytes.data(), bytes.size(), why);
     if (!back || back->glyphs.size() != part.glyphs.size() || back->fonts.size() != part.fonts.size()) {
-      std::fprintf(stderr, "kel-web-text-atlas: the atlas for '%s' does not read back: %s\n", lang.c_str(),
+      std::fprintf(stderr, "kel-text-atlas: the atlas for '%s' does not read back: %s\n", lang.c_str(),
                    why.c_str());
       return 1;
     }
@@ -654,10 +600,10 @@ int main(int argc, char** argv) {
     std::ofstream o(name, std::ios::binary);
     o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!o) {
-      std::fprintf(stderr, "kel-web-text-atlas: cannot write %s\n", name.c_str());
+      std::fprintf(stderr, "kel-text-atlas: cannot write %s\n", name.c_str());
       return 1;
     }
-    std::fprintf(stderr, "kel-web-text-atlas: %s: %zu fonts, %zu glyphs, %zu bytes\n", name.c_str(),
+    std::fprintf(stderr, "kel-text-atlas: %s: %zu fonts, %zu glyphs, %zu bytes\n", name.c_str(),
                  back->fonts.size(), back->glyphs.size(), bytes.size());
   }
   TTF_CloseFont(jp);
