@@ -537,6 +537,29 @@
     };
   }
 
+  // Calls `done` once an input event has come or `ms` have passed (-1:
+  // only the input). A hidden tab's own timers are slowed to once a second
+  // or less, so there a worker keeps the time: the clock counts on as in a
+  // window that is not in view.
+  function waitThen(ms, done) {
+    if (queue.length) { done(); return; }
+    var timer = null, w = null;
+    var finish = function () {
+      wake = null;
+      if (timer !== null) clearTimeout(timer);
+      if (w) { w.onmessage = null; w.postMessage(-1); }
+      done();
+    };
+    if (ms >= 0) {
+      timer = setTimeout(finish, ms);
+      if (document.hidden && (w = wakeWorker())) {
+        w.onmessage = finish;
+        w.postMessage(ms);
+      }
+    }
+    wake = finish;
+  }
+
   function wakeWorker() {
     if (waker === undefined) {
       try { waker = new Worker('kel-wake.js'); } catch (e) { waker = null; }
@@ -573,28 +596,18 @@
       for (var i = 0; i < 10; ++i) HEAP32[(out >> 2) + i] = e[i];
       return 1;
     },
-    // Until an input event or `ms` have passed. A hidden tab's own timers
-    // are slowed to once a second or less, so there a worker keeps the
-    // time: the clock counts on as in a window that is not in view.
+    // The game's modal loops wait inside the program (suspended).
     wait: function (ms) {
-      if (queue.length) return Promise.resolve();
-      return new Promise(function (resolve) {
-        var timer = null, w = null;
-        var finish = function () {
-          wake = null;
-          if (timer !== null) clearTimeout(timer);
-          if (w) { w.onmessage = null; w.postMessage(-1); }
-          resolve();
-        };
-        if (ms >= 0) {
-          timer = setTimeout(finish, ms);
-          if (document.hidden && (w = wakeWorker())) {
-            w.onmessage = finish;
-            w.postMessage(ms);
-          }
-        }
-        wake = finish;
-      });
+      return new Promise(function (resolve) { waitThen(ms, resolve); });
+    },
+    // The game's loop: a turn each time input comes or the wait is over.
+    drive: function (ms) {
+      var turn = function () {
+        // A turn that enters a modal loop comes back when that loop is done.
+        ccall('kel_turn', 'number', [], [], { async: true }).then(next);
+      };
+      var next = function (ms) { if (ms !== -2) waitThen(ms, turn); };
+      next(ms);
     },
     nextFrame: function () {
       ++Module.kel.paced;
