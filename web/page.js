@@ -37,6 +37,7 @@
   var wake = null, waker;  // waker: a worker that keeps time while the tab is hidden
   var canvas = document.getElementById('kel'), ctx = null, image = null;
   var audio = null, sounds = new Map(), playing = null;
+  var gestured = false, audioIdle = null, AUDIO_IDLE_MS = 3000;
   var stops = 0;  // a sound still being decoded when the sound stops never plays
   var store = null;        // the browser's storage, when it lets the records be read
   var stored = new Map();  // storage key -> the value it holds
@@ -94,14 +95,33 @@
 
   function buttonOf(domButton) { return domButton === 0 ? LEFT : domButton === 1 ? MIDDLE : domButton === 2 ? RIGHT : 0; }
 
-  // Web Audio may start only from a gesture.
+  function makeAudio() {
+    var AC = window.AudioContext || window.webkitAudioContext;
+    if (!AC) return null;
+    try { return new AC(); } catch (e) { return null; }
+  }
+
+  // Web Audio may start only from a gesture: the first one makes the
+  // context. A context renders (silence) for as long as it lives, even
+  // suspended, so it is let go a while after the last sound has ended, and
+  // the next sound makes a new one.
   function startAudio() {
-    if (!audio) {
-      var AC = window.AudioContext || window.webkitAudioContext;
-      if (!AC) return;
-      try { audio = new AC(); } catch (e) { return; }
-    }
-    if (audio.state === 'suspended') audio.resume();
+    if (!gestured) audio = makeAudio();
+    gestured = true;
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+
+  // Once the sound playing (`ms` long) and a while after it are over: a
+  // context without a sound device never plays, so it is not told by the
+  // sound's end.
+  function letGoOfAudio(ms) {
+    clearTimeout(audioIdle);
+    audioIdle = setTimeout(function () {
+      playing = null;
+      if (!audio) return;
+      try { audio.close(); } catch (e) { /* closed already */ }
+      audio = null;
+    }, ms + AUDIO_IDLE_MS);
   }
 
   function gesture() { startAudio(); }
@@ -645,14 +665,19 @@
       ++Module.kel.presents;
     },
     sound: function (wav, size) {
-      if (!audio || audio.state === 'closed') return;  // no gesture yet
+      if (!gestured) return;  // no gesture yet
+      clearTimeout(audioIdle);
+      if (!audio || audio.state === 'closed') audio = makeAudio();
+      if (!audio) return;
       var play = function (buffer) {
+        if (!audio) return;
         if (playing) { try { playing.stop(); } catch (e) {} }
         var src = audio.createBufferSource();
         src.buffer = buffer;
         src.connect(audio.destination);
         src.start();
         playing = src;
+        letGoOfAudio(buffer.duration * 1000);
         ++Module.kel.played;
         // Still starting (the gesture just made it): it plays once running.
         if (audio.state === 'suspended') audio.resume();
@@ -670,6 +695,7 @@
       ++stops;
       if (playing) { try { playing.stop(); } catch (e) {} }
       playing = null;
+      if (audio) letGoOfAudio(0);
     },
     show: function () {
       canvas.hidden = false;
