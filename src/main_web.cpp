@@ -1,6 +1,6 @@
-// Kel in the browser. The page has filled the records folder and the
-// settings from the browser's storage and holds the one-copy lock before
-// this starts; it keeps what the game writes in both (web/page.js).
+// Kel in the browser. The page fills the records folder and the settings
+// from the browser's storage once it holds the one-copy lock, before the
+// game reads them; it keeps what the game writes in both (web/page.js).
 //
 // The loop is the browser's: main sets the game up and returns, and the
 // page calls kel_turn each time input comes or the wait it was given is
@@ -20,6 +20,9 @@
 EM_JS(void, kel_languages, (char* out, int size), { stringToUTF8(Module.kel.languages(), out, size); });
 // Hands the loop to the page: the first wait, in ms (-1: until input).
 EM_JS(void, kel_drive, (int timeoutMs), { Module.kel.drive(timeoutMs); });
+// Waits for the one-copy lock and the records from the browser's storage:
+// false where another tab plays, and then no file may be read.
+EM_ASYNC_JS(int, kel_records, (), { return (await Module.kel.records()) ? 1 : 0; });
 
 namespace {
 
@@ -61,7 +64,13 @@ int main() {
   char languages[256] = "";
   kel_languages(languages, sizeof languages);
   platform::UseLanguages({}, languages);
+  // What reads no file is made while the page still waits for the lock.
   session = new Session;
+  if (!kel_records()) {
+    delete session;
+    session = nullptr;
+    return 0;
+  }
   session->game.settings = SettingsFile(std::filesystem::path("/kel-settings"));
   session->game.Main();
   kel_drive(kel_turn());

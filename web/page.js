@@ -801,23 +801,32 @@
     return new Uint8Array(bytes);
   });
 
+  // The program starts once it has its glyphs; it makes what needs no
+  // file while the lock is still being asked for, then waits for the
+  // records (kel.records).
   Module.preRun = (Module.preRun || []).concat([function () {
     Module.kel.marks.instantiated = performance.now();
-    addRunDependency('kel-lock');
-    Promise.all([prepared, glyphs]).then(function (got) {
-      var found = got[0];
-      if (!found) return;
-      FS.writeFile(GLYPHS, got[1]);
+    addRunDependency('kel-glyphs');
+    glyphs.then(function (bytes) {
+      FS.writeFile(GLYPHS, bytes);
+      removeRunDependency('kel-glyphs');
+    }, function (e) {
+      tell('stopped', 'the glyphs could not be fetched: ' + (e && e.message || e));
+    });
+  }]);
+  // Resolves to true once the records folder and the settings are filled
+  // and the page listens, false where another tab plays (nothing is read).
+  Module.kel.records = function () {
+    return prepared.then(function (found) {
+      if (!found) return false;
       fillFolder(found);
       watchWrites();
       listen();
       listenAids();
       running = true;
-      removeRunDependency('kel-lock');
-    }, function (e) {
-      tell('stopped', 'the glyphs could not be fetched: ' + (e && e.message || e));
+      return true;
     });
-  }]);
+  };
   Module.onRuntimeInitialized = function () { Module.kel.marks.main = performance.now(); };
   Module.printErr = function (text) { console.warn(text); };
   Module.onAbort = function (what) {
