@@ -102,9 +102,11 @@
   }
 
   // Web Audio may start only from a gesture: the first one makes the
-  // context. A context renders (silence) for as long as it lives, even
-  // suspended, so it is let go a while after the last sound has ended, and
-  // the next sound makes a new one.
+  // context. A live context renders (silence) all the while, so a while
+  // after the last sound it is suspended, to be resumed by the next; one
+  // that never ran (no sound device: Firefox keeps it suspended, and its
+  // audio threads awake) is closed instead, and the next sound makes a new
+  // one.
   function startAudio() {
     if (!gestured) audio = makeAudio();
     gestured = true;
@@ -112,13 +114,16 @@
   }
 
   // Once the sound playing (`ms` long) and a while after it are over: a
-  // context without a sound device never plays, so it is not told by the
-  // sound's end.
-  function letGoOfAudio(ms) {
+  // context that never plays does not tell of the sound's end.
+  function restAudio(ms) {
     clearTimeout(audioIdle);
     audioIdle = setTimeout(function () {
       playing = null;
       if (!audio) return;
+      if (audio.state === 'running') {
+        audio.suspend();
+        return;
+      }
       try { audio.close(); } catch (e) { /* closed already */ }
       audio = null;
     }, ms + AUDIO_IDLE_MS);
@@ -677,7 +682,7 @@
         src.connect(audio.destination);
         src.start();
         playing = src;
-        letGoOfAudio(buffer.duration * 1000);
+        restAudio(buffer.duration * 1000);
         ++Module.kel.played;
         // Still starting (the gesture just made it): it plays once running.
         if (audio.state === 'suspended') audio.resume();
@@ -695,7 +700,7 @@
       ++stops;
       if (playing) { try { playing.stop(); } catch (e) {} }
       playing = null;
-      if (audio) letGoOfAudio(0);
+      if (audio) restAudio(0);
     },
     show: function () {
       canvas.hidden = false;
@@ -825,6 +830,9 @@
       listenAids();
       running = true;
       return true;
+    }).catch(function (e) {
+      tell('stopped', 'the records could not be read: ' + (e && e.message || e));
+      return false;
     });
   };
   Module.onRuntimeInitialized = function () { Module.kel.marks.main = performance.now(); };
