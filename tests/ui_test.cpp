@@ -172,6 +172,63 @@ TEST(Ui, TimersFireInTimeOrderAndALateTimerOnce) {
   EXPECT_EQ(f.ui.NextDue(), 1300u);
 }
 
+// The browser drives the loop from its own callbacks: each turn is one
+// pass of Run's after a wait, and says how long the host may wait.
+TEST(Ui, TurnsFromOutsideAreTheLoopsPasses) {
+  Fixture f;
+  PictureBox box("box");
+  f.ui.Window().AddChild(&box);
+  box.Move(0, 0, 100, 100);
+  f.Watch(box);
+  Timer tick(f.ui, "tick");
+  int ticks = 0;
+  tick.Tick = [&] {
+    ++ticks;
+    f.ui.Refresh();
+  };
+  tick.SetInterval(50);
+  tick.SetEnabled(true);
+  f.ui.ShowWindow();
+  const int shown = f.ui.Presents();
+
+  // The first turn comes before any wait: input already queued waits for
+  // the next, and nothing is presented twice.
+  InputEvent press;
+  press.kind = InputEvent::MouseDown;
+  press.x = press.y = 10;
+  press.button = kLeft;
+  f.backend.Push(press);
+  EXPECT_EQ(f.ui.Turn(), 50);
+  EXPECT_TRUE(f.log.empty());
+  EXPECT_EQ(f.ui.Presents(), shown);
+
+  // Input before the timer is due: handled, and the wait shortens.
+  f.backend.SetNow(20);
+  EXPECT_EQ(f.ui.Turn(), 30);
+  EXPECT_EQ(f.log, std::vector<std::string>{"box down 1 10,10"});
+  EXPECT_EQ(ticks, 0);
+
+  // Due: it fires and its repaint is presented in the same turn.
+  f.backend.SetNow(50);
+  EXPECT_EQ(f.ui.Turn(), 50);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(f.ui.Presents(), shown + 1);
+  // Late: it fires once, and the next is due a whole interval later.
+  f.backend.SetNow(175);
+  EXPECT_EQ(f.ui.Turn(), 50);
+  EXPECT_EQ(ticks, 2);
+
+  // No timer: wait for input alone; closed: nothing more is presented.
+  tick.SetEnabled(false);
+  EXPECT_EQ(f.ui.Turn(), -1);
+  f.ui.Refresh();
+  f.ui.Close();
+  const int closed = f.ui.Presents();
+  EXPECT_EQ(f.ui.Turn(), -1);
+  EXPECT_TRUE(f.ui.Closed());
+  EXPECT_EQ(f.ui.Presents(), closed);
+}
+
 TEST(ScrollBar, ArrowsTrackDragAndCode) {
   Fixture f;
   HScrollBar bar("bar");

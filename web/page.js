@@ -37,6 +37,7 @@
   var wake = null, waker;  // waker: a worker that keeps time while the tab is hidden
   var canvas = document.getElementById('kel'), ctx = null, image = null;
   var audio = null, sounds = new Map(), playing = null;
+  var gestured = false, audioIdle = null, AUDIO_IDLE_MS = 3000;
   var stops = 0;  // a sound still being decoded when the sound stops never plays
   var store = null;        // the browser's storage, when it lets the records be read
   var stored = new Map();  // storage key -> the value it holds
@@ -94,14 +95,38 @@
 
   function buttonOf(domButton) { return domButton === 0 ? LEFT : domButton === 1 ? MIDDLE : domButton === 2 ? RIGHT : 0; }
 
-  // Web Audio may start only from a gesture.
+  function makeAudio() {
+    var AC = window.AudioContext || window.webkitAudioContext;
+    if (!AC) return null;
+    try { return new AC(); } catch (e) { return null; }
+  }
+
+  // Web Audio may start only from a gesture: the first one makes the
+  // context. A live context renders (silence) all the while, so a while
+  // after the last sound it is suspended, to be resumed by the next; one
+  // that never ran (no sound device: Firefox keeps it suspended, and its
+  // audio threads awake) is closed instead, and the next sound makes a new
+  // one.
   function startAudio() {
-    if (!audio) {
-      var AC = window.AudioContext || window.webkitAudioContext;
-      if (!AC) return;
-      try { audio = new AC(); } catch (e) { return; }
-    }
-    if (audio.state === 'suspended') audio.resume();
+    if (!gestured) audio = makeAudio();
+    gestured = true;
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+
+  // Once the sound playing (`ms` long) and a while after it are over: a
+  // context that never plays does not tell of the sound's end.
+  function restAudio(ms) {
+    clearTimeout(audioIdle);
+    audioIdle = setTimeout(function () {
+      playing = null;
+      if (!audio) return;
+      if (audio.state === 'running') {
+        audio.suspend();
+        return;
+      }
+      try { audio.close(); } catch (e) { /* closed already */ }
+      audio = null;
+    }, ms + AUDIO_IDLE_MS);
   }
 
   function gesture() { startAudio(); }
@@ -537,6 +562,29 @@
     };
   }
 
+  // Calls `done` once an input event has come or `ms` have passed (-1:
+  // only the input). A hidden tab's own timers are slowed to once a second
+  // or less, so there a worker keeps the time: the clock counts on as in a
+  // window that is not in view.
+  function waitThen(ms, done) {
+    if (queue.length) { done(); return; }
+    var timer = null, w = null;
+    var finish = function () {
+      wake = null;
+      if (timer !== null) clearTimeout(timer);
+      if (w) { w.onmessage = null; w.postMessage(-1); }
+      done();
+    };
+    if (ms >= 0) {
+      timer = setTimeout(finish, ms);
+      if (document.hidden && (w = wakeWorker())) {
+        w.onmessage = finish;
+        w.postMessage(ms);
+      }
+    }
+    wake = finish;
+  }
+
   function wakeWorker() {
     if (waker === undefined) {
       try { waker = new Worker('kel-wake.js'); } catch (e) { waker = null; }
@@ -573,28 +621,18 @@
       for (var i = 0; i < 10; ++i) HEAP32[(out >> 2) + i] = e[i];
       return 1;
     },
-    // Until an input event or `ms` have passed. A hidden tab's own timers
-    // are slowed to once a second or less, so there a worker keeps the
-    // time: the clock counts on as in a window that is not in view.
+    // The game's modal loops wait inside the program (suspended).
     wait: function (ms) {
-      if (queue.length) return Promise.resolve();
-      return new Promise(function (resolve) {
-        var timer = null, w = null;
-        var finish = function () {
-          wake = null;
-          if (timer !== null) clearTimeout(timer);
-          if (w) { w.onmessage = null; w.postMessage(-1); }
-          resolve();
-        };
-        if (ms >= 0) {
-          timer = setTimeout(finish, ms);
-          if (document.hidden && (w = wakeWorker())) {
-            w.onmessage = finish;
-            w.postMessage(ms);
-          }
-        }
-        wake = finish;
-      });
+      return new Promise(function (resolve) { waitThen(ms, resolve); });
+    },
+    // The game's loop: a turn each time input comes or the wait is over.
+    drive: function (ms) {
+      var turn = function () {
+        // A turn that enters a modal loop comes back when that loop is done.
+        ccall('kel_turn', 'number', [], [], { async: true }).then(next);
+      };
+      var next = function (ms) { if (ms !== -2) waitThen(ms, turn); };
+      next(ms);
     },
     nextFrame: function () {
       ++Module.kel.paced;
@@ -632,14 +670,19 @@
       ++Module.kel.presents;
     },
     sound: function (wav, size) {
-      if (!audio || audio.state === 'closed') return;  // no gesture yet
+      if (!gestured) return;  // no gesture yet
+      clearTimeout(audioIdle);
+      if (!audio || audio.state === 'closed') audio = makeAudio();
+      if (!audio) return;
       var play = function (buffer) {
+        if (!audio) return;
         if (playing) { try { playing.stop(); } catch (e) {} }
         var src = audio.createBufferSource();
         src.buffer = buffer;
         src.connect(audio.destination);
         src.start();
         playing = src;
+        restAudio(buffer.duration * 1000);
         ++Module.kel.played;
         // Still starting (the gesture just made it): it plays once running.
         if (audio.state === 'suspended') audio.resume();
@@ -657,6 +700,7 @@
       ++stops;
       if (playing) { try { playing.stop(); } catch (e) {} }
       playing = null;
+      if (audio) restAudio(0);
     },
     show: function () {
       canvas.hidden = false;
@@ -762,23 +806,35 @@
     return new Uint8Array(bytes);
   });
 
+  // The program starts once it has its glyphs; it makes what needs no
+  // file while the lock is still being asked for, then waits for the
+  // records (kel.records).
   Module.preRun = (Module.preRun || []).concat([function () {
     Module.kel.marks.instantiated = performance.now();
-    addRunDependency('kel-lock');
-    Promise.all([prepared, glyphs]).then(function (got) {
-      var found = got[0];
-      if (!found) return;
-      FS.writeFile(GLYPHS, got[1]);
+    addRunDependency('kel-glyphs');
+    glyphs.then(function (bytes) {
+      FS.writeFile(GLYPHS, bytes);
+      removeRunDependency('kel-glyphs');
+    }, function (e) {
+      tell('stopped', 'the glyphs could not be fetched: ' + (e && e.message || e));
+    });
+  }]);
+  // Resolves to true once the records folder and the settings are filled
+  // and the page listens, false where another tab plays (nothing is read).
+  Module.kel.records = function () {
+    return prepared.then(function (found) {
+      if (!found) return false;
       fillFolder(found);
       watchWrites();
       listen();
       listenAids();
       running = true;
-      removeRunDependency('kel-lock');
-    }, function (e) {
-      tell('stopped', 'the glyphs could not be fetched: ' + (e && e.message || e));
+      return true;
+    }).catch(function (e) {
+      tell('stopped', 'the records could not be read: ' + (e && e.message || e));
+      return false;
     });
-  }]);
+  };
   Module.onRuntimeInitialized = function () { Module.kel.marks.main = performance.now(); };
   Module.printErr = function (text) { console.warn(text); };
   Module.onAbort = function (what) {

@@ -7,7 +7,7 @@ import {
   keypadEnterKey, menuRow, pixels, presents, putRecord, ready, region, session, sleep, until,
 } from './lib.mjs';
 
-each('sounds start with the first gesture; animation presents only what changed', async (browser) => {
+each('sounds start with the first gesture and the audio rests when done; animation presents only what changed', async (browser) => {
   const s = await session(browser);
   try {
     const page = await s.open();
@@ -32,6 +32,16 @@ each('sounds start with the first gesture; animation presents only what changed'
     assert.ok(gotFive, `${frames} presents in ${seconds} s of animation`);
     assert.ok(frames <= 25 * seconds, `${frames} presents in ${seconds} s: faster than the animation`);
     assert.ok(perFrame < W * H / 2, `${perFrame} pixels a present`);
+
+    // A live context renders silence all the while: a while after the last
+    // sound it rests, suspended (chromium's runs muted), or closed where it
+    // never ran (Firefox without a sound device); the next sound plays.
+    const resting = browser === 'firefox' ? 'none' : 'suspended';
+    assert.ok(await until(() => page.evaluate((r) => Module.kel.audioState() === r, resting), 15000),
+      `the audio context still ${await page.evaluate(() => Module.kel.audioState())} long after the last sound`);
+    const played = await page.evaluate(() => Module.kel.played);
+    await click(page, START);
+    assert.ok(await until(() => page.evaluate((n) => Module.kel.played > n, played)), 'no sound after the context was let go');
   } finally {
     await s.close();
   }

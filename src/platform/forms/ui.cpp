@@ -229,22 +229,35 @@ void Ui::PresentNow() {
   ++presents_;
 }
 
+int Ui::WaitTimeout() {
+  uint64_t next = NextDue();
+  if (next == std::numeric_limits<uint64_t>::max()) return -1;
+  uint64_t now = Now();
+  return next > now ? static_cast<int>(std::min<uint64_t>(next - now, 1u << 30)) : 0;
+}
+
 void Ui::Run() {
   while (!closed_) {
     PresentIfDirty();
-    uint64_t next = NextDue();
-    int timeout = -1;
-    if (next != std::numeric_limits<uint64_t>::max()) {
-      uint64_t now = Now();
-      timeout = next > now ? static_cast<int>(std::min<uint64_t>(next - now, 1u << 30)) : 0;
-    }
     InputEvent ev;
-    if (backend_.WaitEvent(ev, timeout)) {
+    if (backend_.WaitEvent(ev, WaitTimeout())) {
       Dispatch(ev);
       while (!closed_ && backend_.PollEvent(ev)) Dispatch(ev);
     }
     FireDueTimers();
   }
+}
+
+int Ui::Turn() {
+  if (turned_) {
+    InputEvent ev;
+    while (!closed_ && backend_.PollEvent(ev)) Dispatch(ev);
+    FireDueTimers();
+  }
+  turned_ = true;
+  if (closed_) return -1;
+  PresentIfDirty();
+  return WaitTimeout();
 }
 
 void Ui::Close() {

@@ -75,6 +75,12 @@ class Ui {
 
   // The real loop: wait for input or the next timer, until closed.
   void Run();
+  // The same loop for a host whose own event loop calls back (the
+  // browser): one turn handles the input waiting and the timers due, then
+  // presents, and gives how long the host may wait before the next turn,
+  // in ms (-1: until input comes). The first turn, before any wait, only
+  // presents.
+  int Turn();
 
   // Unload: runs the exit step once, then closes the window.
   std::function<void()> OnUnload;
@@ -129,6 +135,8 @@ class Ui {
  private:
   Control* HitTest(Control& c, int x, int y, int ox, int oy);
   void DispatchToBox(const InputEvent& ev);
+  // How long the loop may wait for input before a timer is due (-1: for ever).
+  int WaitTimeout();
 
   Backend& backend_;
   PictureBox window_;
@@ -148,6 +156,7 @@ class Ui {
   int presents_ = 0;
   bool closed_ = false;
   bool closing_ = false;
+  bool turned_ = false;  // Turn: a wait has come before this turn
   Surface frame_;
   Control* capture_ = nullptr;
   int captureButtons_ = 0;
