@@ -242,10 +242,9 @@ bool SdlBackend::Init() {
       using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
       auto queryExtension = reinterpret_cast<QueryExtension>(dlsym(x11, "XQueryExtension"));
       queryPointer_ = reinterpret_cast<decltype(queryPointer_)>(dlsym(x11, "XQueryPointer"));
-      xFlush_ = reinterpret_cast<decltype(xFlush_)>(dlsym(x11, "XFlush"));
       xEventsQueued_ = reinterpret_cast<decltype(xEventsQueued_)>(dlsym(x11, "XEventsQueued"));
       auto connection = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XConnectionNumber"));
-      if (xFlush_ && xEventsQueued_ && connection && EventWakeFd() >= 0) xFd_ = connection(xDisplay_);
+      if (xEventsQueued_ && connection && EventWakeFd() >= 0) xFd_ = connection(xDisplay_);
       int opcode = 0, event = 0, error = 0;
       if (queryExtension && queryExtension(xDisplay_, "XInputExtension", &opcode, &event, &error))
         xiOpcode_ = opcode;

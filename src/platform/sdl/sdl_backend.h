@@ -198,7 +198,6 @@ class SdlBackend : public Backend {
                        unsigned*) = nullptr;
   // Our own wait on the X connection (-1: SDL's); see NextSdlEvent.
   int xFd_ = -1;
-  int (*xFlush_)(void*) = nullptr;
   int (*xEventsQueued_)(void*, int) = nullptr;
   // The next SDL event, waiting up to wait ms (-1: for ever): 1 with one,
   // 0 without (the time is up, or something woke the wait that was not one).

@@ -116,10 +116,10 @@ int SdlBackend::NextSdlEvent(SDL_Event& e, int wait) {
   const uint64_t until = wait < 0 ? 0 : NowMs() + static_cast<uint64_t>(wait);
   for (;;) {
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return 1;
-    xFlush_(xDisplay_);
-    // Reads what the server has sent so far without waiting, so that
-    // nothing is left in Xlib's buffers that the poll would not see.
-    if (xEventsQueued_(xDisplay_, 0 /* QueuedAlready */) > 0) break;
+    // Sends what SDL has asked and reads what the server has sent so far,
+    // without waiting: nothing is left in Xlib's buffers that the poll
+    // would not see.
+    if (xEventsQueued_(xDisplay_, 2 /* QueuedAfterFlush */) > 0) break;
     int left = -1;
     if (wait >= 0) {
       const uint64_t now = NowMs();

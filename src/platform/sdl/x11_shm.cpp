@@ -46,14 +46,14 @@ struct X11Shm::X {
   unsigned long (*nextRequest)(Display*) = nullptr;
   unsigned long (*lastProcessed)(Display*) = nullptr;
   XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
-  Bool (*checkTypedEvent)(Display*, int, XEvent*) = nullptr;
+  int (*queueLength)(Display*) = nullptr;
+  int (*nextEvent)(Display*, XEvent*) = nullptr;
   Display* (*openDisplay)(const char*) = nullptr;
   int (*closeDisplay)(Display*) = nullptr;
   char* (*displayString)(Display*) = nullptr;
   Bool (*shmQuery)(Display*) = nullptr;
-  int (*shmEventBase)(Display*) = nullptr;
-  XImage* (*shmCreateImage)(Display*, Visual*, unsigned, int, char*, XShmSegmentInfo*, unsigned, unsigned) =
-      nullptr;
+  XImage* (*shmCreateImage)(Display*, Visual*, unsigned, int, char*, XShmSegmentInfo*, unsigned,
+                            unsigned) = nullptr;
   Bool (*shmAttach)(Display*, XShmSegmentInfo*) = nullptr;
   Bool (*shmDetach)(Display*, XShmSegmentInfo*) = nullptr;
   Bool (*shmPut)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool) = nullptr;
@@ -64,11 +64,10 @@ struct X11Shm::X {
   Window window = 0;
   Visual* visual = nullptr;
   int depth = 0;
-  int completion = -1;  // the completion event's type
   GC gc = nullptr;
   XImage* image = nullptr;
   XShmSegmentInfo segment{};
-  unsigned long lastPut = 0;  // the request of the last put; 0: none waits
+  unsigned long lastPut = 0;   // the request of the last put; 0: none waits
   int frameW = 0, frameH = 0;  // the last frame put whole into the image, in screen pixels
 
   void Drop() {
@@ -103,12 +102,12 @@ std::unique_ptr<X11Shm> X11Shm::Open(void* display, unsigned long window) {
       get(x->x11, x->freeGC, "XFreeGC") && get(x->x11, x->sync, "XSync") && get(x->x11, x->flush, "XFlush") &&
       get(x->x11, x->eventsQueued, "XEventsQueued") && get(x->x11, x->nextRequest, "XNextRequest") &&
       get(x->x11, x->lastProcessed, "XLastKnownRequestProcessed") &&
-      get(x->x11, x->setErrorHandler, "XSetErrorHandler") && get(x->x11, x->checkTypedEvent, "XCheckTypedEvent") &&
-      get(x->x11, x->openDisplay, "XOpenDisplay") && get(x->x11, x->closeDisplay, "XCloseDisplay") &&
-      get(x->x11, x->displayString, "XDisplayString") &&
-      get(x->xext, x->shmQuery, "XShmQueryExtension") && get(x->xext, x->shmEventBase, "XShmGetEventBase") &&
-      get(x->xext, x->shmCreateImage, "XShmCreateImage") && get(x->xext, x->shmAttach, "XShmAttach") &&
-      get(x->xext, x->shmDetach, "XShmDetach") && get(x->xext, x->shmPut, "XShmPutImage");
+      get(x->x11, x->setErrorHandler, "XSetErrorHandler") && get(x->x11, x->queueLength, "XQLength") &&
+      get(x->x11, x->nextEvent, "XNextEvent") && get(x->x11, x->openDisplay, "XOpenDisplay") &&
+      get(x->x11, x->closeDisplay, "XCloseDisplay") && get(x->x11, x->displayString, "XDisplayString") &&
+      get(x->xext, x->shmQuery, "XShmQueryExtension") && get(x->xext, x->shmCreateImage, "XShmCreateImage") &&
+      get(x->xext, x->shmAttach, "XShmAttach") && get(x->xext, x->shmDetach, "XShmDetach") &&
+      get(x->xext, x->shmPut, "XShmPutImage");
   // SDL keeps both loaded for as long as the window lives.
   if (x->x11) dlclose(x->x11);
   if (x->xext) dlclose(x->xext);
@@ -118,7 +117,6 @@ std::unique_ptr<X11Shm> X11Shm::Open(void* display, unsigned long window) {
   x->display = d;
   x->window = window;
   if (!x->shmQuery(d)) return nullptr;
-  x->completion = x->shmEventBase(d) + ShmCompletion;
   XWindowAttributes attrs{};
   if (!x->getWindowAttributes(d, window, &attrs) || !attrs.visual) return nullptr;
   const Visual* v = attrs.visual;
@@ -180,15 +178,17 @@ bool X11Shm::Size(int w, int h) {
 
 void X11Shm::Settle() {
   X& x = *x_;
-  if (!x.lastPut) return;
-  // The completion is usually read already; if it is still on its way the
-  // server may not have read the pixels: then we wait for it.
-  if (x.lastProcessed(x.display) < x.lastPut) x.eventsQueued(x.display, QueuedAfterReading);
-  if (x.lastProcessed(x.display) < x.lastPut) x.sync(x.display, False);
-  x.lastPut = 0;
-  XEvent e;
-  while (x.checkTypedEvent(x.display, x.completion, &e)) {
+  if (x.lastPut && x.lastProcessed(x.display) < x.lastPut) {
+    // The completion is usually here by now; if it is still on its way the
+    // server may not have read the pixels, and we wait for it.
+    x.eventsQueued(x.display, QueuedAfterReading);
+    if (x.lastProcessed(x.display) < x.lastPut) x.sync(x.display, False);
   }
+  x.lastPut = 0;
+  // Nothing but completions comes on this connection: they have told us
+  // what they had to as they were read.
+  XEvent e;
+  while (x.queueLength(x.display) > 0) x.nextEvent(x.display, &e);
 }
 
 bool X11Shm::Put(const Surface& frame, const std::vector<Rect>& rects, int n) {
