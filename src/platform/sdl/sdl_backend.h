@@ -196,8 +196,10 @@ class SdlBackend : public Backend {
   int xiOpcode_ = -1;
   int (*queryPointer_)(void*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*, int*,
                        unsigned*) = nullptr;
-  // Our own wait on the X connection (-1: SDL's); see NextSdlEvent.
+  // Our own wait on the X connection (-1: SDL's); see NextSdlEvent. Taken
+  // once frames follow the first one shown: at the start it was slower.
   int xFd_ = -1;
+  bool ownWait_ = false;
   int (*xEventsQueued_)(void*, int) = nullptr;
   // The next SDL event, waiting up to wait ms (-1: for ever): 1 with one,
   // 0 without (the time is up, or something woke the wait that was not one).

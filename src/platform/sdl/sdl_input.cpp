@@ -108,7 +108,7 @@ bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
 }
 
 int SdlBackend::NextSdlEvent(SDL_Event& e, int wait) {
-  if (xFd_ < 0) return wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+  if (xFd_ < 0 || !ownWait_) return wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
   // SDL's wait pumps the X queue three times over and reads the connection
   // a dozen times each time it is called, which while a picture animates is
   // most of a frame's work outside the game. We sleep on the connection

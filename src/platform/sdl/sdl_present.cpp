@@ -88,6 +88,11 @@ bool SdlBackend::TakeLost(InputEvent& ev) {
 }
 
 void SdlBackend::PresentChanged(const Surface& frame, const DamageList& changed) {
+  // Frames follow the first one shown: the start is over.
+  if (everShown_) {
+    ownWait_ = true;
+    if (xshm_) xshm_->Separate();
+  }
   if (mapped_ || shm_ || xshm_) {
     if (!changed.empty()) PresentMapped(frame, std::vector<Rect>(changed.begin(), changed.end()));
     return;

@@ -58,9 +58,11 @@ struct X11Shm::X {
   Bool (*shmDetach)(Display*, XShmSegmentInfo*) = nullptr;
   Bool (*shmPut)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned, unsigned, Bool) = nullptr;
 
-  // A connection of our own: the server's completions come on it, not on
-  // the one SDL's events are waited for on, so they wake nobody.
+  // SDL's connection at first; then one of our own, where the server's
+  // completions come without waking the wait on SDL's.
   Display* display = nullptr;
+  bool own = false;
+  bool triedOwn = false;
   Window window = 0;
   Visual* visual = nullptr;
   int depth = 0;
@@ -84,7 +86,7 @@ struct X11Shm::X {
   ~X() {
     Drop();
     if (gc) freeGC(display, gc);
-    if (display) closeDisplay(display);
+    if (own) closeDisplay(display);
   }
 };
 
@@ -112,8 +114,7 @@ std::unique_ptr<X11Shm> X11Shm::Open(void* display, unsigned long window) {
   if (x->x11) dlclose(x->x11);
   if (x->xext) dlclose(x->xext);
   if (!all) return nullptr;
-  Display* d = x->openDisplay(x->displayString(static_cast<Display*>(display)));
-  if (!d) return nullptr;
+  Display* d = static_cast<Display*>(display);
   x->display = d;
   x->window = window;
   if (!x->shmQuery(d)) return nullptr;
@@ -135,6 +136,24 @@ std::unique_ptr<X11Shm> X11Shm::Open(void* display, unsigned long window) {
 }
 
 X11Shm::~X11Shm() = default;
+
+void X11Shm::Separate() {
+  X& x = *x_;
+  if (x.triedOwn) return;
+  x.triedOwn = true;
+  Display* d = x.openDisplay(x.displayString(x.display));
+  GC gc = d ? x.createGC(d, x.window, 0, nullptr) : nullptr;
+  if (!gc) {
+    if (d) x.closeDisplay(d);
+    return;  // SDL's connection it stays
+  }
+  // The next put makes the image again on the new connection, whole.
+  x.Drop();
+  x.freeGC(x.display, x.gc);
+  x.display = d;
+  x.gc = gc;
+  x.own = true;
+}
 
 bool X11Shm::Size(int w, int h) {
   X& x = *x_;
@@ -176,6 +195,18 @@ bool X11Shm::Size(int w, int h) {
   return true;
 }
 
+void X11Shm::Finish() {
+  X& x = *x_;
+  if (x.own) {
+    x.flush(x.display);
+    return;
+  }
+  // On SDL's connection a completion would reach SDL's queue: the server
+  // is waited for at once instead, as SDL's own present does.
+  x.sync(x.display, False);
+  x.lastPut = 0;
+}
+
 void X11Shm::Settle() {
   X& x = *x_;
   if (x.lastPut && x.lastProcessed(x.display) < x.lastPut) {
@@ -214,19 +245,20 @@ bool X11Shm::Put(const Surface& frame, const std::vector<Rect>& rects, int n) {
     const Rect& r = sent[i];
     // Only the last asks for the completion: the server takes them in turn.
     const bool last = i + 1 == sent.size();
-    x.shmPut(x.display, x.window, x.gc, x.image, r.x * n, r.y * n, r.x * n, r.y * n, r.w * n, r.h * n, last);
+    x.shmPut(x.display, x.window, x.gc, x.image, r.x * n, r.y * n, r.x * n, r.y * n, r.w * n, r.h * n,
+             last && x.own);
   }
   if (!sent.empty()) x.lastPut = x.nextRequest(x.display) - 1;
-  x.flush(x.display);
+  Finish();
   return true;
 }
 
 bool X11Shm::Resend(int w, int h) {
   X& x = *x_;
   if (!x.image || x.frameW == 0 || x.frameW != w || x.frameH != h) return false;
-  x.shmPut(x.display, x.window, x.gc, x.image, 0, 0, 0, 0, x.frameW, x.frameH, True);
+  x.shmPut(x.display, x.window, x.gc, x.image, 0, 0, 0, 0, x.frameW, x.frameH, x.own);
   x.lastPut = x.nextRequest(x.display) - 1;
-  x.flush(x.display);
+  Finish();
   return true;
 }
 #else
@@ -235,6 +267,8 @@ std::unique_ptr<X11Shm> X11Shm::Open(void*, unsigned long) { return nullptr; }
 X11Shm::~X11Shm() = default;
 bool X11Shm::Size(int, int) { return false; }
 void X11Shm::Settle() {}
+void X11Shm::Finish() {}
+void X11Shm::Separate() {}
 bool X11Shm::Put(const Surface&, const std::vector<Rect>&, int) { return false; }
 bool X11Shm::Resend(int, int) { return false; }
 #endif

@@ -30,6 +30,10 @@ class X11Shm {
   // Puts the whole of the last frame again, after an expose; false when
   // the image holds no whole frame of w x h screen pixels.
   bool Resend(int w, int h);
+  // Moves the puts to an X connection of our own, where the completions
+  // wake nobody; until then they go on SDL's and wait for the server.
+  // Opening it takes a few ms, so not before the first frame is shown.
+  void Separate();
 
  private:
   X11Shm() = default;
@@ -37,6 +41,8 @@ class X11Shm {
   bool Size(int w, int h);
   // Waits, if it must, until the server has read the last put.
   void Settle();
+  // Sends the puts made.
+  void Finish();
   std::unique_ptr<X> x_;
 };
 
