@@ -7,9 +7,8 @@
 #include <SDL.h>
 #include <poll.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 // Last: Xlib's macros (None, Bool ...) must not meet our headers.
@@ -99,7 +98,7 @@ bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
     SDL_Event e;
     int got = NextSdlEvent(e, wait);
     if (got && Translate(e, ev)) return true;
-    if (!got && wait < 0) return false;  // SDL failed: let the loop look again
+    if (!got && wait < 0) return false;  // nothing came (or SDL failed): let the loop look again
     if (timeoutMs >= 0 && NowMs() - start >= static_cast<uint64_t>(timeoutMs)) {
       ServiceAudio();
       return false;
