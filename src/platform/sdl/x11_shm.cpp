@@ -216,10 +216,10 @@ void X11Shm::Settle() {
     if (x.lastProcessed(x.display) < x.lastPut) x.sync(x.display, False);
   }
   x.lastPut = 0;
-  // Nothing but completions comes on this connection: they have told us
-  // what they had to as they were read.
+  // Nothing but completions comes on our own connection: they have told
+  // us what they had to as they were read. (SDL's queue is SDL's.)
   XEvent e;
-  while (x.queueLength(x.display) > 0) x.nextEvent(x.display, &e);
+  while (x.own && x.queueLength(x.display) > 0) x.nextEvent(x.display, &e);
 }
 
 bool X11Shm::Put(const Surface& frame, const std::vector<Rect>& rects, int n) {
