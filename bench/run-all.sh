@@ -137,6 +137,7 @@ read -r bare_cpu2 bare_wk2 < <(cpu_over "$pid" "$cpu_s")
 kill "$pid"
 echo "bare SDL program, again: $bare_cpu2 % ($bare_wk2 wakeups)"
 bare_cpu=$(awk -v a="$bare_cpu" -v b="$bare_cpu2" 'BEGIN {printf "%.3f", (a + b) / 2}')
+bare_wk=$(((bare_wk + bare_wk2) / 2))
 
 peer_cpu=- peer_peak=-
 if [[ -x $peer ]]; then
@@ -155,7 +156,7 @@ echo "tick/memcpy worst ${tick_ratio}, redrawn whole ${tick_whole_ratio} (budget
   "| saveload $(micro saveload_round_trip) | deal $(micro deal)"
 echo "against the bare program: start $(ratio "$kel_start" "$bare_start")x (${kel_start} vs ${bare_start} ms, budget 1.2x;" \
   "$(ratio "$kel_start" "$lean_start")x against it without the compose table, ${lean_start} ms)" \
-  "| animating $(ratio "$anim_cpu" "$bare_cpu")x (${anim_cpu}% vs ${bare_cpu}%, budget 0.7x)" \
+  "| animating $(ratio "$anim_cpu" "$bare_cpu")x (${anim_cpu}% vs ${bare_cpu}%, budget 0.7x; ${anim_wk} vs ${bare_wk} wakeups)" \
   "| peak on the title $(ratio "$title_peak" "$bare_peak")x (${title_peak} vs ${bare_peak} MiB, budget 14 MiB)" \
   "| idle title ${title_cpu}%/${title_wk} paused ${pause_cpu}%/${pause_wk} menu ${menu_cpu}%/${menu_wk} (budget 0.0%/0)" \
   "| peak over the session ${kel_peak} MiB | peer: start ${peer_start} ms, peak ${peer_peak} MiB"

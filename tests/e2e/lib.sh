@@ -49,11 +49,12 @@ stays_asleep() {
 # bits); it finds a free display number itself and tells us which. The game
 # gets the X11 video driver, no sound card, and a lock and socket of its own
 # apart from any copy the developer is running (its settings are the
-# scratch folder's, above).
+# scratch folder's, above). $XVFB_EXTRA adds arguments: a test run again on
+# a server without an extension.
 start_xvfb() {
   (($#)) || set -- -screen 0 1280x1024x24
   mkfifo "$work/displayfd"
-  Xvfb -displayfd 3 "$@" -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 "$@" ${XVFB_EXTRA:-} -nolisten tcp -noreset 3>"$work/displayfd" 2>"$work/xvfb.log" &
   bg+=($!)
   read -r -t 15 n <"$work/displayfd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=:$n SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/run

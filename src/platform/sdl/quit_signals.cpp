@@ -1,4 +1,5 @@
 #include "platform/sdl/quit_signals.h"
+#include "platform/sdl/event_wake.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -66,6 +67,7 @@ void QuitSignals::Watch() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     SDL_PushEvent(&e);
+    WakeEventWait();
   }
 }
 

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 
 #include "platform/host/resources.h"
+#include "platform/sdl/event_wake.h"
 #include "platform/sdl/wayland_activation.h"
 #include "platform/sdl/x11_window_manager.h"
 
@@ -148,6 +149,7 @@ SdlBackend::~SdlBackend() {
   CloseAudio();
   mapped_.reset();  // its drawing context goes with SDL's display
   shm_.reset();
+  xshm_.reset();
   if (cursor_) SDL_FreeCursor(cursor_);
   if (window_) SDL_DestroyWindow(window_);
 #ifdef KEL_X11
@@ -241,6 +243,9 @@ bool SdlBackend::Init() {
       auto queryExtension = reinterpret_cast<QueryExtension>(dlsym(x11, "XQueryExtension"));
       queryPointer_ = reinterpret_cast<decltype(queryPointer_)>(dlsym(x11, "XQueryPointer"));
       xSync_ = reinterpret_cast<decltype(xSync_)>(dlsym(x11, "XSync"));
+      xEventsQueued_ = reinterpret_cast<decltype(xEventsQueued_)>(dlsym(x11, "XEventsQueued"));
+      auto connection = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XConnectionNumber"));
+      if (xEventsQueued_ && connection && EventWakeFd() >= 0) xFd_ = connection(xDisplay_);
       int opcode = 0, event = 0, error = 0;
       if (queryExtension && queryExtension(xDisplay_, "XInputExtension", &opcode, &event, &error))
         xiOpcode_ = opcode;
@@ -269,8 +274,9 @@ bool SdlBackend::Init() {
       SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     }
   }
-  const bool noFormat = !shm_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN;
-  const bool noSurface = !shm_ && (noFormat || !SDL_GetWindowSurface(window_));
+  if (!wayland_ && xDisplay_ && xWindow_) xshm_ = X11Shm::Open(xDisplay_, xWindow_);
+  const bool noFormat = !shm_ && !xshm_ && SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_UNKNOWN;
+  const bool noSurface = !shm_ && !xshm_ && (noFormat || !SDL_GetWindowSurface(window_));
   const std::string surfaceError = noSurface ? SDL_GetError() : "";
   if (noSurface) mapped_ = ColourMappedX11::Open(xDisplay_, xWindow_);
   if (noSurface && !mapped_ && !noFormat) {
@@ -343,6 +349,7 @@ void SdlBackend::RequestRaise(std::string token, std::function<void()> raised) {
   SDL_Event e{};
   e.type = raiseEvent_;
   SDL_PushEvent(&e);
+  WakeEventWait();
 }
 
 uint64_t SdlBackend::NowMs() { return SDL_GetTicks64(); }
@@ -446,6 +453,7 @@ void SdlBackend::CloseWindow() {
 #endif
   mapped_.reset();
   shm_.reset();
+  xshm_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   // A raise not yet answered stays so: its start opens a window of its own.

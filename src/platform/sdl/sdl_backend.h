@@ -15,6 +15,7 @@
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/wayland_shm.h"
 #include "platform/sdl/x11_colour_mapped.h"
+#include "platform/sdl/x11_shm.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -159,6 +160,9 @@ class SdlBackend : public Backend {
   std::unique_ptr<ColourMappedX11> mapped_;
   // Set on Wayland, where SDL has no software surface: our own buffers.
   std::unique_ptr<WaylandShm> shm_;
+  // Set on X11 where the server shares memory with us: our own put, which
+  // does not wait for the server after every frame as SDL's does.
+  std::unique_ptr<X11Shm> xshm_;
   SDL_Cursor* cursor_ = nullptr;
   uint32_t raiseEvent_ = 0;
   std::mutex raiseMutex_;
@@ -194,6 +198,14 @@ class SdlBackend : public Backend {
                        unsigned*) = nullptr;
   // A round trip to the server: every event it sent before is then ours.
   int (*xSync_)(void*, int) = nullptr;
+  // Our own wait on the X connection (-1: SDL's); see NextSdlEvent. Taken
+  // once frames follow the first one shown: at the start it was slower.
+  int xFd_ = -1;
+  bool ownWait_ = false;
+  int (*xEventsQueued_)(void*, int) = nullptr;
+  // The next SDL event, waiting up to wait ms (-1: for ever): 1 with one,
+  // 0 without (the time is up, or something woke the wait that was not one).
+  int NextSdlEvent(SDL_Event& e, int wait);
   int buttonRootX_ = 0, buttonRootY_ = 0;  // screen position of the last button
   // Its window position as the X event gave it; SDL's own copy is the last
   // motion's, which may not have been seen yet when a press comes at once.

@@ -1,11 +1,14 @@
 // Input: SDL and X events turned into the game's, with the pointer read
 // from the screen position while the window is dragged.
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/event_wake.h"
 #include "platform/sdl/x11_window_manager.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 // Last: Xlib's macros (None, Bool ...) must not meet our headers.
@@ -93,14 +96,43 @@ bool SdlBackend::WaitEvent(InputEvent& ev, int timeoutMs) {
     if (raise >= 0 && (wait < 0 || raise < wait)) wait = raise;
     if (TakeLost(ev)) return true;
     SDL_Event e;
-    int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+    int got = NextSdlEvent(e, wait);
     if (got && Translate(e, ev)) return true;
-    if (!got && wait < 0) return false;  // SDL failed: let the loop look again
+    if (!got && wait < 0) return false;  // nothing came (or SDL failed): let the loop look again
     if (timeoutMs >= 0 && NowMs() - start >= static_cast<uint64_t>(timeoutMs)) {
       ServiceAudio();
       return false;
     }
   }
+}
+
+int SdlBackend::NextSdlEvent(SDL_Event& e, int wait) {
+  if (xFd_ < 0 || !ownWait_) return wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+  // SDL's wait pumps the X queue three times over and reads the connection
+  // a dozen times each time it is called, which while a picture animates is
+  // most of a frame's work outside the game. We sleep on the connection
+  // ourselves and pump only when something came for SDL.
+  const uint64_t until = wait < 0 ? 0 : NowMs() + static_cast<uint64_t>(wait);
+  for (;;) {
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return 1;
+    // Sends what SDL has asked and reads what the server has sent so far,
+    // without waiting: nothing is left in Xlib's buffers that the poll
+    // would not see.
+    if (xEventsQueued_(xDisplay_, 2 /* QueuedAfterFlush */) > 0) break;
+    int left = -1;
+    if (wait >= 0) {
+      const uint64_t now = NowMs();
+      if (now >= until) return 0;
+      left = static_cast<int>(until - now);
+    }
+    pollfd p[2] = {{xFd_, POLLIN, 0}, {EventWakeFd(), POLLIN, 0}};
+    const int n = poll(p, 2, left);
+    if (n == 0) return 0;
+    if (n < 0 && errno != EINTR) break;  // let SDL find out what is wrong
+    if (p[1].revents & POLLIN) DrainEventWake();
+  }
+  SDL_PumpEvents();
+  return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ? 1 : 0;
 }
 
 bool SdlBackend::PollEvent(InputEvent& ev) {

@@ -13,7 +13,7 @@
 namespace kel::platform {
 
 void SdlBackend::Present(const Surface& frame) {
-  if (mapped_ || shm_) {
+  if (mapped_ || shm_ || xshm_) {
     PresentMapped(frame, {});
     return;
   }
@@ -49,16 +49,25 @@ void SdlBackend::PresentMapped(const Surface& frame, const std::vector<Rect>& ch
   const bool whole = lost_ || frame.Width() != frameW_ || frame.Height() != frameH_;
   frameW_ = frame.Width();
   frameH_ = frame.Height();
+  if (xshm_ && !xshm_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_)) {
+    // No image of that size to be had: SDL's window surface from now on.
+    xshm_.reset();
+    blitTarget_ = nullptr;
+    Present(frame);
+    return;
+  }
   if (shm_)
     shm_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
-  else
+  else if (mapped_)
     mapped_->Put(frame, whole ? std::vector<Rect>{} : changed, scale_);
   lost_ = false;
 }
 
 void SdlBackend::Resend() {
   if (!window_ || frameW_ == 0) return;
-  if (mapped_ || shm_) {
+  // Our own image still holds the last frame.
+  if (xshm_ && xshm_->Resend(frameW_ * scale_, frameH_ * scale_)) return;
+  if (mapped_ || shm_ || xshm_) {
     lost_ = true;  // the game draws it again
     return;
   }
@@ -79,7 +88,12 @@ bool SdlBackend::TakeLost(InputEvent& ev) {
 }
 
 void SdlBackend::PresentChanged(const Surface& frame, const DamageList& changed) {
-  if (mapped_ || shm_) {
+  // Frames follow the first one shown: the start is over.
+  if (everShown_) {
+    ownWait_ = true;
+    if (xshm_) xshm_->Separate();
+  }
+  if (mapped_ || shm_ || xshm_) {
     if (!changed.empty()) PresentMapped(frame, std::vector<Rect>(changed.begin(), changed.end()));
     return;
   }
