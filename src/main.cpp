@@ -64,9 +64,12 @@ int main(int argc, char** argv) {
     game.CommandScale = commandLine.scale;
     // A start right after a quit opens its window: nothing is left to guard
     // once the window is gone and the records are written.
+    // The listener goes first: with no handler left it would answer a
+    // raise as taken, and that start would step back for a window that is
+    // gone.
     ui.OnWindowGone = [&instance] {
-      instance.SetDeferredRaiseHandler(nullptr);
       instance.Release();
+      instance.SetDeferredRaiseHandler(nullptr);
     };
     game.Main();
     ui.Run();

@@ -336,3 +336,19 @@ TEST(SingleInstance, AStartMeetingAClosingCopyRunsOnceItIsGone) {
     if (mainLoop.joinable()) mainLoop.join();
   }
 }
+
+// A copy on its way out drops its socket a moment before its lock: a start
+// that comes in between finds no one to ask, and runs once the lock goes.
+TEST(SingleInstance, AStartFindingTheSocketGoneRunsOnceTheLockGoes) {
+  TempDir dir;
+  SingleInstance first(dir.path);
+  ASSERT_TRUE(first.Acquire());
+  fs::remove(dir.path / "kel.sock");
+  std::thread closing([&first] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    first.Release();
+  });
+  SingleInstance second(dir.path);
+  EXPECT_TRUE(second.Acquire());
+  closing.join();
+}

@@ -203,10 +203,11 @@ bool SingleInstance::Acquire() {
   const std::filesystem::path sock = dir_ / "kel.sock";
   Lock got = TryLock();
   if (got == Lock::Taken) {
-    // Raised, or nothing to be done about a copy that cannot be reached.
-    if (AskToRaise(sock, RaiseToken()) != Asked::Unanswered) return false;
-    // Unanswered: the copy is closing (its quit came before our request),
-    // and its lock goes with its window; wait for it, bounded.
+    if (AskToRaise(sock, RaiseToken()) == Asked::Raised) return false;
+    // Unanswered: the copy is closing (its quit came before our request).
+    // Unreachable: it may be closing too, its socket gone a moment before
+    // its lock. Either way the lock goes with its window; wait for it,
+    // bounded.
     const auto until = std::chrono::steady_clock::now() + kClosingWait;
     while (got == Lock::Taken && std::chrono::steady_clock::now() < until) {
       usleep(20 * 1000);

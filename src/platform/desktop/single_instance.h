@@ -38,7 +38,7 @@ class SingleInstance {
 
   // True: go on (we are the only copy, or there is no safe folder and we
   // run unguarded, saying so on stderr). False: another copy runs and has
-  // been asked to raise.
+  // raised its window, or keeps its lock unanswering for a few seconds.
   bool Acquire();
 
   // Called on the listener thread for each raise request; keep it short and
