@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include "platform/sdl/dl_symbol.h"
 
 namespace kel::platform {
 
@@ -12,9 +13,9 @@ namespace {
 
 template <class F>
 bool Bind(void* lib, const char* name, F& f, std::string& why) {
-  f = reinterpret_cast<F>(dlsym(lib, name));
-  if (!f) why = std::string("no ") + name;
-  return f != nullptr;
+  if (DlSymbol(lib, name, f)) return true;
+  why = std::string("no ") + name;
+  return false;
 }
 
 }  // namespace

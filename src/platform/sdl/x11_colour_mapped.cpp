@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include "platform/sdl/dl_symbol.h"
 
 #if __has_include(<X11/Xlib.h>)
 #define KEL_HAVE_XLIB 1
@@ -57,10 +58,7 @@ std::unique_ptr<ColourMappedX11> ColourMappedX11::Open(void* display, unsigned l
   auto lib = std::make_unique<Lib>();
   lib->handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (!lib->handle) return nullptr;
-  auto get = [&](auto& fn, const char* name) {
-    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib->handle, name));
-    return fn != nullptr;
-  };
+  auto get = [&](auto& fn, const char* name) { return DlSymbol(lib->handle, name, fn); };
   const bool all = get(lib->defaultScreen, "XDefaultScreen") && get(lib->defaultDepth, "XDefaultDepth") &&
                    get(lib->defaultVisual, "XDefaultVisual") &&
                    get(lib->defaultColormap, "XDefaultColormap") && get(lib->allocColor, "XAllocColor") &&

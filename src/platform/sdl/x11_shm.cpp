@@ -8,6 +8,7 @@
 #include <bit>
 
 #include "platform/gfx/enlarge.h"
+#include "platform/sdl/dl_symbol.h"
 
 #if __has_include(<X11/Xlib.h>) && __has_include(<X11/extensions/XShm.h>)
 #define KEL_HAVE_XSHM 1
@@ -95,10 +96,7 @@ std::unique_ptr<X11Shm> X11Shm::Open(void* display, unsigned long window) {
   auto x = std::make_unique<X>();
   x->x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   x->xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_NOLOAD);
-  auto get = [](void* lib, auto& fn, const char* name) {
-    fn = lib ? reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name)) : nullptr;
-    return fn != nullptr;
-  };
+  auto get = [](void* lib, auto& fn, const char* name) { return DlSymbol(lib, name, fn); };
   const bool all =
       get(x->x11, x->getWindowAttributes, "XGetWindowAttributes") && get(x->x11, x->createGC, "XCreateGC") &&
       get(x->x11, x->freeGC, "XFreeGC") && get(x->x11, x->sync, "XSync") && get(x->x11, x->flush, "XFlush") &&
